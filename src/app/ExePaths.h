@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+// Module-wide paths of the main window, recorded once while it is created and
+// read elsewhere (the licence dialog finds its text file through ExePath).
+extern QString ExePath;      // folder of the program file, ending in '/'
+extern QString ExeBaseName;  // program file name without folder and extension
+extern QString DataFilePath; // full path of the store file
+
+// The running program file, as the system names it (/proc/self/exe).
+QString ProgramFile();
