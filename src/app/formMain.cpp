@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -281,7 +280,6 @@ void TfrmMain::BuildClientArea()
     mmoGuid->setTabChangesFocus(true);
     mmoGuid->setFixedHeight(Scaled(73));
     mmoGuid->setContextMenuPolicy(Qt::CustomContextMenu);
-    mmoGuid->installEventFilter(this);
     connect(mmoGuid, &QPlainTextEdit::customContextMenuRequested, this,
             [this](const QPoint& at) { pumEdit->popup(mmoGuid->viewport()->mapToGlobal(at)); });
     connect(mmoGuid, &QPlainTextEdit::textChanged, this, &TfrmMain::mmoGuidChange);
@@ -359,23 +357,6 @@ bool TfrmMain::event(QEvent* e)
         FormActivate();
     }
     return QMainWindow::event(e);
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
-{
-    // The display would take Ctrl+C (and the like) for itself; the window's commands
-    // come first, so that Copy puts the whole rendering on the clipboard.
-    if (watched == mmoGuid && e->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(e);
-        const QKeySequence pressed(key->keyCombination());
-        for (const QAction* a : ActionList1->actions()) {
-            if (a->shortcut() == pressed) {
-                e->ignore();
-                return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, e);
 }
 
 QString TfrmMain::DisplayText() const
