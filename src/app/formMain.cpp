@@ -301,7 +301,10 @@ void TfrmMain::BuildClientArea()
     lvStored->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvStored->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvStored->setAllColumnsShowFocus(true);
-    lvStored->header()->setStretchLastSection(true);
+    // The last column takes whatever width the first two leave.
+    lvStored->header()->setStretchLastSection(false);
+    lvStored->header()->setMinimumSectionSize(Scaled(24));
+    lvStored->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     QFont listFont(QStringLiteral("Courier New"));
     listFont.setStyleHint(QFont::TypeWriter);
     listFont.setPixelSize(Scaled(13));
