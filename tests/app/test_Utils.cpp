@@ -1,8 +1,10 @@
 // The instance handle in the per-user settings.
+#include "MessageBoxAnswer.h"
 #include "app/Utils.h"
 #include "app/formMain.h"
 #include "platform/SingleInstance.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -73,6 +75,15 @@ TEST_F(InstanceHandle, UnwritableSettingsAreReported)
     blocker.close();
     EXPECT_THROW(WriteInstanceHandle(7), std::runtime_error);
     EXPECT_EQ(ReadInstanceHandle(), 0);
+
+    // The window reports it and comes up without the rest of its creation.
+    std::unique_ptr<TfrmMain> w;
+    auto box = AnswerMessageBox([&w] { w = std::make_unique<TfrmMain>(); });
+    EXPECT_TRUE(box->shown);
+    EXPECT_TRUE(box->text.contains("could not be written")) << box->text.toStdString();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->cbxFormat->currentIndex(), -1);
+    EXPECT_EQ(w->cbxFormat->toolTip(), "GUID format");
 }
 
 TEST_F(InstanceHandle, MainWindowRecordsItsHandle)

@@ -1,4 +1,5 @@
 // The main window driven as a user drives it: commands, formats, clipboard, hints.
+#include "MessageBoxAnswer.h"
 #include "app/formMain.h"
 #include "guid/Guidformat.h"
 
@@ -25,36 +26,6 @@
 namespace {
 
 const QString Plain = QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
-
-struct SeenBox {
-    bool shown = false;
-    QString caption;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-};
-
-// Runs `action`, answering the first message box it opens with its first button.
-std::shared_ptr<SeenBox> AnswerMessageBox(const std::function<void()>& action)
-{
-    auto seen = std::make_shared<SeenBox>();
-    QTimer::singleShot(0, [seen] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible())
-                continue;
-            seen->shown = true;
-            seen->caption = box->windowTitle();
-            seen->text = box->text();
-            seen->icon = box->icon();
-            seen->buttons = static_cast<int>(box->buttons().size());
-            box->buttons().first()->click();
-        }
-    });
-    action();
-    QApplication::processEvents();
-    return seen;
-}
 
 class MainWindow : public ::testing::Test {
 protected:
