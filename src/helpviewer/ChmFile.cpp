@@ -50,9 +50,28 @@ bool ChmFile::open(const QString& path)
 {
     close();
     m_file = chm_open(QFile::encodeName(path).constData());
+    if (m_file && !isWhole()) {
+        chm_close(m_file);
+        m_file = nullptr;
+    }
     if (m_file)
         m_path = path;
     return m_file != nullptr;
+}
+
+// chmlib decompresses pages from the compressed stream without noticing when
+// the stream runs past the end of a file that was cut short, so a file is only
+// taken when the last byte of that stream can be read from disk.
+bool ChmFile::isWhole() const
+{
+    chmUnitInfo content{};
+    if (chm_resolve_object(m_file, "::DataSpace/Storage/MSCompressed/Content", &content) !=
+        CHM_RESOLVE_SUCCESS)
+        return true; // nothing compressed to check
+    if (content.length == 0)
+        return true;
+    unsigned char last = 0;
+    return chm_retrieve_object(m_file, &content, &last, LONGUINT64(content.length - 1), 1) == 1;
 }
 
 void ChmFile::close()

@@ -35,6 +35,7 @@ public:
     static constexpr std::int64_t kMaxObjectSize = 64 * 1024 * 1024;
 
 private:
+    bool isWhole() const;
     QString systemString(std::uint16_t code) const;
     QString resolveCompiledPath(const QString& compiledPath) const;
 

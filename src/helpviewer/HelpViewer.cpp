@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
+#include <QStringDecoder>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolBar>
@@ -29,9 +30,10 @@ bool IsOutsideAddress(const QUrl& url)
            scheme == QLatin1String("mailto") || scheme == QLatin1String("ftp");
 }
 
-QString Escaped(const QString& text)
+QString MessagePage(const QString& message)
 {
-    return text.toHtmlEscaped();
+    return QStringLiteral("<html><head><title>%1</title></head><body><h2>%1</h2><p>%2</p></body></html>")
+        .arg(QObject::tr("Help is not available").toHtmlEscaped(), message.toHtmlEscaped());
 }
 
 } // namespace
@@ -49,10 +51,18 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     if (name.scheme() != QLatin1String(kHelpScheme))
         return {};
     const auto data = m_file.read(name.path());
-    if (!data)
+    if (!data) {
+        if (type == QTextDocument::HtmlResource)
+            return MessagePage(tr("This page could not be read from the help file. The file may be damaged."));
         return {};
+    }
     switch (type) {
-    case QTextDocument::HtmlResource:
+    case QTextDocument::HtmlResource: {
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(*data);
+        if (!decoder.isValid())
+            decoder = QStringDecoder(QStringDecoder::Utf8);
+        return QString(decoder.decode(*data));
+    }
     case QTextDocument::StyleSheetResource:
         return QString::fromUtf8(*data);
     case QTextDocument::ImageResource:
@@ -135,19 +145,25 @@ void HelpViewer::showDefaultTopic(const QString& helpFile)
 
 void HelpViewer::showTopic(const QString& topic)
 {
-    if (topic.isEmpty() || !m_file.contains(topic.section(QLatin1Char('#'), 0, 0))) {
-        showMessage(tr("The help file \"%1\" has no page to show. It may be damaged.")
+    if (topic.isEmpty() || !m_file.read(topic.section(QLatin1Char('#'), 0, 0))) {
+        showMessage(tr("The help file \"%1\" has no page that can be shown. It may be damaged.")
                         .arg(m_file.path()));
         return;
     }
-    m_browser->setSource(TopicUrl(topic), QTextDocument::HtmlResource);
+    const QUrl url = TopicUrl(topic);
+    if (m_browser->source().adjusted(QUrl::RemoveFragment) == url.adjusted(QUrl::RemoveFragment)) {
+        m_browser->reload(); // the same page name may come from another help file
+        if (url.hasFragment())
+            m_browser->scrollToAnchor(url.fragment());
+    } else {
+        m_browser->setSource(url, QTextDocument::HtmlResource);
+    }
 }
 
 void HelpViewer::showMessage(const QString& message)
 {
     m_browser->setSource(QUrl());
-    m_browser->setHtml(QStringLiteral("<h2>%1</h2><p>%2</p>")
-                           .arg(Escaped(tr("Help is not available")), Escaped(message)));
+    m_browser->setHtml(MessagePage(message));
     setWindowTitle(tr("Help"));
 }
 
