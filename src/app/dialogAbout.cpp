@@ -74,7 +74,7 @@ TdlgAbout::TdlgAbout(QWidget* owner)
     lblDotCom->installEventFilter(this);
 
     lblVersion->setText(QStringLiteral("Version 1.0.1.2"));
-    lblCopyright->setText(tr("Copyright (c) 2026 Brindlecot Software\nReleased under the MIT License"));
+    lblCopyright->setText(tr("Copyright (c) 2026\nBrindlecot Software"));
     lblCopyright->setWordWrap(true);
 
     // Each label is centred across the text panel at its design height.
@@ -86,8 +86,8 @@ TdlgAbout::TdlgAbout(QWidget* owner)
                 {lblBrindlecot, 121, 0}, {lblDotCom, 175, 17}, {lblCopyright, 203, 38}};
     for (const auto& row : rows) {
         row.label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        const int height = row.height ? qMax(px(row.height), row.label->sizeHint().height())
-                                      : row.label->sizeHint().height();
+        const int fits = row.label->heightForWidth(pnlText->width());
+        const int height = qMax(px(row.height), qMax(fits, row.label->sizeHint().height()));
         row.label->setGeometry(0, px(row.top), pnlText->width(), height);
     }
 
