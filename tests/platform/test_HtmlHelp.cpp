@@ -90,12 +90,15 @@ TEST_F(HtmlHelpTest, ErrorTextsByCode)
 
 TEST_F(HtmlHelpTest, MissingHelpFileNeverLoadsTheControl)
 {
-    SetHtmlHelpModulePath(kStub);
+    // A control of its own, so that no other test can have loaded it.
+    const QString control = dir.filePath(QStringLiteral("hhctrl.ocx"));
+    ASSERT_TRUE(QFile::copy(kStub, control));
+    SetHtmlHelpModulePath(control);
     std::string text;
     EXPECT_EQ(InitCode(dir.filePath(QStringLiteral("missing.chm")), &text), 1);
     EXPECT_EQ(text, "The compiled help file (.chm) was not found.");
     EXPECT_EQ(HtmlHelpObject, nullptr);
-    EXPECT_FALSE(IsLoaded(kStub));
+    EXPECT_FALSE(IsLoaded(control));
 }
 
 TEST_F(HtmlHelpTest, MissingControlIsCodeTwo)
