@@ -215,7 +215,7 @@ int CompareFull(const unsigned char* a, const unsigned char* b, uint8_t caseMask
 
 bool NoPrimary(const Weight& w)
 {
-    return w.sm == kIgnored || w.sm == kWordSort;
+    return !w.expand1 && (w.sm == kIgnored || w.sm == kWordSort);
 }
 
 // Walks the primary weights of both texts while they stay simple (no
