@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,3 +64,24 @@ inline void PutLe32(std::vector<uint8_t>& b, size_t at, int32_t v)
 }
 
 inline constexpr int32_t kRW = int32_t(0x80000000u | 0x40000000u);
+
+// The live index entries of a text-keyed data file, read straight from its bytes.
+struct RawEntry {
+    std::string key;
+    int32_t offset;
+    int32_t size;
+};
+
+inline std::vector<RawEntry> RawIndex(const std::vector<uint8_t>& file, int keyWidth)
+{
+    std::vector<RawEntry> entries;
+    int32_t count = Le32(file, 88);
+    size_t entrySize = size_t(keyWidth) + 8;
+    for (int32_t i = 0; i < count; ++i) {
+        size_t at = 356 + size_t(i) * entrySize;
+        const char* key = reinterpret_cast<const char*>(file.data() + at);
+        entries.push_back({std::string(key, strnlen(key, size_t(keyWidth))), Le32(file, at + size_t(keyWidth)),
+                           Le32(file, at + size_t(keyWidth) + 4)});
+    }
+    return entries;
+}
