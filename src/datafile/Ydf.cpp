@@ -550,7 +550,10 @@ void CYdf::WriteData(const void* key, const void* data, int32_t length)
     int32_t p = InsertKey(m_keyBuffer.data(), &inserted);
     std::vector<uint8_t> saved(Entry(p), Entry(p) + m_entrySize);
     int32_t oldOffset = EntryOffset(p), oldLength = EntryLength(p);
-    bool append = length > oldLength;
+    // A record is rewritten in place only when it keeps its size: a shorter
+    // record written over a longer one would leave the index on disk naming a
+    // mix of new and old bytes until the next close.
+    bool append = length != oldLength;
     int64_t offset = append ? m_fileSize : oldOffset;
     if (inserted && length == 0)
         offset = 0;

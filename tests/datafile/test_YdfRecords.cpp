@@ -33,8 +33,8 @@ TEST_F(YdfRecords, AppendsLargerRecordsAndRewritesOthersInPlace)
         f.WriteData("001", Bytes(349, 3).data(), 349);  // larger: a new copy at the end
         EXPECT_EQ(f.FileSize(), empty + 348 + 349);
         f.WriteData("002", Bytes(20, 4).data(), 20);
-        f.WriteData("002", Bytes(10, 5).data(), 10);  // shorter: in place, smaller size
-        EXPECT_EQ(f.FileSize(), empty + 348 + 349 + 20);
+        f.WriteData("002", Bytes(10, 5).data(), 10);  // shorter: a new copy too
+        EXPECT_EQ(f.FileSize(), empty + 348 + 349 + 20 + 10);
         f.Close();
     }
     auto file = ReadAll(path);
@@ -42,15 +42,15 @@ TEST_F(YdfRecords, AppendsLargerRecordsAndRewritesOthersInPlace)
     ASSERT_EQ(index.size(), 2u);
     EXPECT_EQ(index[0].offset, empty + 348);
     EXPECT_EQ(index[0].size, 349);
-    EXPECT_EQ(index[1].offset, empty + 348 + 349);
+    EXPECT_EQ(index[1].offset, empty + 348 + 349 + 20);
     EXPECT_EQ(index[1].size, 10);
     EXPECT_EQ(file[size_t(empty)], 2);  // the dead first copy holds the in-place rewrite
     EXPECT_EQ(Le32(file, 92), 349);     // largest record size
     EXPECT_EQ(Le32(file, 96), 1);       // flags
     {
         CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
-        f.WriteData("002", Bytes(20, 6).data(), 20);  // back to its first length: moves to the end
-        EXPECT_EQ(f.FileSize(), empty + 348 + 349 + 20 + 20);
+        f.WriteData("002", Bytes(20, 6).data(), 20);
+        EXPECT_EQ(f.FileSize(), empty + 348 + 349 + 20 + 10 + 20);
         std::vector<uint8_t> buf(30, 0);
         EXPECT_EQ(f.ReadData("002", buf.data(), 30), 20);
         EXPECT_EQ(buf[19], 6);
