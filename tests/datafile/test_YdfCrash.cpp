@@ -70,6 +70,15 @@ TEST(YdfCrash, KilledWritersLeaveConsistentFiles)
     std::mt19937 rng(seed);
     TempFolder dir;
     std::string path = dir.File("crash.ydf");
+    {
+        // Start near the first capacity, so that writers soon grow the index.
+        CYdf f(path.c_str(), 3, CREATE_NEW, kRW);
+        for (int key = 0; key < 1020; ++key) {
+            auto r = Record(key, 0);
+            f.WriteData(KeyName(key).c_str(), r.data(), int32_t(r.size()));
+        }
+        f.Close();
+    }
     const int rounds = 100;
     int compactedAtLeastOnce = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -78,7 +87,7 @@ TEST(YdfCrash, KilledWritersLeaveConsistentFiles)
         ASSERT_GE(child, 0);
         if (child == 0)
             Writer(path, unsigned(rng()));
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 30000));
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 60000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
