@@ -37,7 +37,9 @@ std::string KeyName(int key)
     return k;
 }
 
-[[noreturn]] void Writer(const std::string& path, unsigned seed)
+// Writes, deletes, compacts and closes without end; one byte on progress
+// after every close.
+[[noreturn]] void Writer(const std::string& path, unsigned seed, int progress)
 {
     std::mt19937 rng(seed);
     try {
@@ -55,6 +57,9 @@ std::string KeyName(int key)
             if (round % 3 == 0)
                 f.Compact();
             f.Close();
+            char done = 1;
+            if (write(progress, &done, 1) != 1)
+                _exit(4);
         }
     } catch (...) {
         _exit(3);
@@ -83,12 +88,26 @@ TEST(YdfCrash, KilledWritersLeaveConsistentFiles)
     int compactedAtLeastOnce = 0;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        unsigned writerSeed = unsigned(rng());
         pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
-            Writer(path, unsigned(rng()));
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 60000));
+        if (child == 0) {
+            close(pipeEnds[0]);
+            Writer(path, writerSeed, pipeEnds[1]);
+        }
+        close(pipeEnds[1]);
+        // Let the writer finish a few sessions (however slow the machine), then
+        // kill it at a random moment of the next ones.
+        for (unsigned closes = rng() % 3; closes > 0; --closes) {
+            char done;
+            if (read(pipeEnds[0], &done, 1) != 1)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
         kill(child, SIGKILL);
+        close(pipeEnds[0]);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own, status " << status;
