@@ -129,6 +129,7 @@ void CYdf::Reset(int16_t keyType)
     m_access = m_share = 0;
     m_fileSize = 0;
     m_liveBytes = 0;
+    m_largestCount = 0;
     m_keyWidth = ydf::KeyWidth(keyType);
     m_entrySize = ydf::EntrySize(keyType);
 }
@@ -267,6 +268,8 @@ void CYdf::Load(int16_t keyType)
     // relies on it being an upper bound.
     if (LargestRecordSize() < largest)
         PutI32(m_header.data() + kOffLargest, largest);
+    for (int32_t p = 0; p < count; ++p)
+        m_largestCount += EntryLength(p) == LargestRecordSize() ? 1 : 0;
     m_liveBytes = live;
     m_fileSize = size;
     m_diskImage.assign(m_header.begin(), m_header.end());
@@ -398,9 +401,14 @@ void CYdf::CompactFile()
         outPos += int64_t(used);
         used = 0;
     };
-    for (int32_t p = 0; p < count; ++p) {
+    for (int32_t p = 0; p < count;) {
+        // Records that lie back to back in the old file are read in one run.
         int64_t from = EntryOffset(p);
         int64_t left = EntryLength(p);
+        for (++p; p < count && EntryLength(p) > 0 && EntryOffset(p) == from + left &&
+                  left + EntryLength(p) <= int64_t(kCopyBuffer);
+             ++p)
+            left += EntryLength(p);
         while (left > 0) {
             if (used == buffer.size())
                 flushBuffer();
@@ -431,6 +439,9 @@ void CYdf::CompactFile()
     m_header = header;
     m_diskImage = std::move(image);
     m_fileSize = next;
+    m_largestCount = 0;
+    for (int32_t p = 0; p < count; ++p)
+        m_largestCount += EntryLength(p) == largest ? 1 : 0;
     m_grown = false;
     m_dirty = false;
     if (!tbfile::FlushFolder(folder))
@@ -536,6 +547,30 @@ int32_t CYdf::RecomputeLargest() const
     return largest;
 }
 
+// The largest record size is kept with a count of the records that have it, so
+// that a deletion scans the index only when the last such record goes.
+void CYdf::CountSize(int32_t length)
+{
+    if (length > LargestRecordSize()) {
+        PutI32(m_header.data() + kOffLargest, length);
+        m_largestCount = 1;
+    } else if (length == LargestRecordSize()) {
+        ++m_largestCount;
+    }
+}
+
+void CYdf::ForgetSize(int32_t length, bool recompute)
+{
+    if (length != LargestRecordSize() || m_largestCount == 0)
+        return;
+    if (--m_largestCount == 0 && recompute) {
+        int32_t largest = RecomputeLargest();
+        PutI32(m_header.data() + kOffLargest, largest);
+        for (int32_t p = 0; p < Count(); ++p)
+            m_largestCount += EntryLength(p) == largest ? 1 : 0;
+    }
+}
+
 void CYdf::WriteData(const void* key, const void* data, int32_t length)
 {
     if (!IsOpen())
@@ -595,8 +630,9 @@ void CYdf::WriteData(const void* key, const void* data, int32_t length)
     if (append)
         m_fileSize = offset + length;
     m_liveBytes += int64_t(length) - oldLength;
-    if (length > LargestRecordSize())
-        PutI32(m_header.data() + kOffLargest, length);
+    if (!inserted)
+        ForgetSize(oldLength, false);  // the header value may stay larger than needed
+    CountSize(length);
     PutI32(m_header.data() + kOffFlags, int32_t(GetU32(m_header.data() + kOffFlags) | 1u));
     m_dirty = true;
 }
@@ -627,8 +663,7 @@ bool CYdf::DeleteData(const void* key)
     int32_t length = EntryLength(p);
     RemoveEntry(p);
     m_liveBytes -= length;
-    if (length == LargestRecordSize())
-        PutI32(m_header.data() + kOffLargest, RecomputeLargest());
+    ForgetSize(length, true);
     m_dirty = true;
     return true;
 }

@@ -93,6 +93,8 @@ private:
     void SetCapacity(int32_t capacity);
     int32_t Count() const;
     int32_t RecomputeLargest() const;
+    void CountSize(int32_t length);
+    void ForgetSize(int32_t length, bool recompute);
     std::vector<uint8_t> Image() const;
     void RecordError();
 
@@ -107,6 +109,7 @@ private:
     int64_t m_liveBytes = 0;
     int32_t m_keyWidth = 0;
     int32_t m_entrySize = 0;
+    int32_t m_largestCount = 0;  // live records whose size is the largest record size
     bool m_grown = false;
     bool m_dirty = false;
     std::array<uint8_t, 512> m_keyBuffer{};
