@@ -583,7 +583,8 @@ void CYdf::WriteData(const void* key, const void* data, int32_t length)
 
     bool inserted;
     int32_t p = InsertKey(m_keyBuffer.data(), &inserted);
-    std::vector<uint8_t> saved(Entry(p), Entry(p) + m_entrySize);
+    std::array<uint8_t, 520> saved;
+    std::memcpy(saved.data(), Entry(p), size_t(m_entrySize));
     int32_t oldOffset = EntryOffset(p), oldLength = EntryLength(p);
     // A record is rewritten in place only when it keeps its size: a shorter
     // record written over a longer one would leave the index on disk naming a
