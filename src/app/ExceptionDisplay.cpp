@@ -1,5 +1,8 @@
 #include "app/ExceptionDisplay.h"
 
+#include "datafile/YdfException.h"
+#include "platform/HtmlHelp.h"
+
 #include <QMessageBox>
 #include <exception>
 
@@ -8,13 +11,28 @@ void ShowException(QWidget* parent, const QString& message)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tallybox"),
                     message.isEmpty() ? QStringLiteral("An unexpected error occurred.") : message,
                     QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+QString DataFileFailureText(const CYdfException& e, const QString& path)
+{
+    const QString file = path.isEmpty() ? QString::fromLocal8Bit(e.FileName()) : path;
+    QString reason = QString::fromLocal8Bit(e.Text());
+    if (reason.isEmpty())
+        reason = QStringLiteral("Unknown File Error");
+    return file.isEmpty() ? reason : QStringLiteral("%1\n\n%2").arg(file, reason);
 }
 
 void ShowCurrentException(QWidget* parent)
 {
     try {
         throw;
+    } catch (const CYdfException& e) {
+        ShowException(parent, DataFileFailureText(e, QString()));
+    } catch (const HtmlError& e) {
+        const QString text = QString::fromLocal8Bit(e.text);
+        ShowException(parent, text.isEmpty() ? QStringLiteral("Help error %1").arg(e.code) : text);
     } catch (const std::exception& e) {
         ShowException(parent, QString::fromLocal8Bit(e.what()));
     } catch (...) {

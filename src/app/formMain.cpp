@@ -3,13 +3,24 @@
 #include "app/ExceptionDisplay.h"
 #include "app/ExePaths.h"
 #include "app/Utils.h"
+#include "app/dialogAbout.h"
+#include "app/dialogStore.h"
+#include "datafile/Cp1252.h"
+#include "datafile/Guiddatafile.h"
+#include "datafile/KeyOrder.h"
 #include "guid/Guidformat.h"
+#include "platform/Bcgroupbox.h"
+#include "platform/HtmlHelp.h"
 #include "platform/NewGuid.h"
 #include "platform/SingleInstance.h"
+#include "platform/SpecialFolders.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -29,12 +40,17 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 const char* const Caption = "Tallybox";
 const char* const PasteRefused = "The clipboard data is not in an acceptalbe GUID format.   ";
 const int ExcerptLength = 40;
+const char* const DeleteQuestion = "Delete the selected GUID?   ";
+const char* const StoreFileName = "StoredGuids.ydf";
+const char* const FormatIndexKey = "~cbxndx";
+const int FormatCount = 6;
 
 // A hint: the part before '|' is the tooltip, the part after it the status-bar text.
 template <typename T>
@@ -53,6 +69,55 @@ QString FromBytes(const std::string& bytes)
 std::string ToBytes(const QString& text)
 {
     return text.toLatin1().toStdString();
+}
+
+// Store file texts are Windows-1252 bytes; the window shows Unicode.
+QString FromCp1252(const char* bytes, size_t size)
+{
+    return QString::fromStdString(Cp1252ToUtf8(std::string_view(bytes, strnlen(bytes, size))));
+}
+
+// A character that Windows-1252 cannot hold becomes '?'.
+std::string ToCp1252(const QString& text)
+{
+    std::string bytes;
+    bytes.reserve(size_t(text.size()));
+    for (const char32_t c : text.toUcs4()) {
+        std::string one;
+        if (IsCp1252Char(c) && Utf8ToCp1252(QString::fromUcs4(&c, 1).toStdString(), one))
+            bytes += one;
+        else
+            bytes += '?';
+    }
+    return bytes;
+}
+
+// A key of the store file: at most 7 bytes, zero-filled.
+struct Key {
+    explicit Key(const QString& id)
+    {
+        std::memset(bytes, 0, sizeof bytes);
+        const std::string b = ToCp1252(id);
+        std::memcpy(bytes, b.data(), std::min(b.size(), sizeof bytes - 1));
+    }
+    char bytes[8];
+};
+
+// An entry of the stored list, kept in order by its ID with the list's own text
+// comparison (case-sensitive word sort of the Windows-1252 bytes).
+class TStoredItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        return CompareTextCase(ToCp1252(text(0)).c_str(), ToCp1252(other.text(0)).c_str()) < 0;
+    }
+};
+
+QString OpenFailureText(const CYdfException& e)
+{
+    return QStringLiteral("The store file cannot be opened. Stored GUIDs are not available in this run.\n\n") +
+           DataFileFailureText(e, DataFilePath);
 }
 
 } // namespace
@@ -84,14 +149,23 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setMinimumSize(Scaled(520), Scaled(310));
     resize(Scaled(597), Scaled(467) + MainMenu1->sizeHint().height());
 
+    std::memset(FWinPosKey, 0, sizeof FWinPosKey);
+    std::memcpy(FWinPosKey, "~WP_MW_", 7); // bounded to the buffer, zero kept
+
     try {
         FormCreate();
+    } catch (const CYdfException& e) {
+        ShowException(this, OpenFailureText(e));
     } catch (...) {
         ShowCurrentException(this);
     }
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // A window destroyed without being closed still saves what it holds.
+    FormClose();
+}
 
 int TfrmMain::Scaled(int designPixels) const
 {
@@ -285,7 +359,7 @@ void TfrmMain::BuildClientArea()
     connect(mmoGuid, &QPlainTextEdit::textChanged, this, &TfrmMain::mmoGuidChange);
     layout->addWidget(mmoGuid);
 
-    gbStored = new QGroupBox(QStringLiteral("Stored GUIDs"), client);
+    gbStored = new BcGroupBox(QStringLiteral("Stored GUIDs"), client);
     gbStored->setObjectName(QStringLiteral("gbStored"));
     auto* groupLayout = new QVBoxLayout(gbStored);
     groupLayout->setContentsMargins(Scaled(6), Scaled(6), Scaled(6), Scaled(6));
@@ -312,8 +386,15 @@ void TfrmMain::BuildClientArea()
     lvStored->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lvStored, &QTreeWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { pumlvStored->popup(lvStored->viewport()->mapToGlobal(at)); });
+    // Kept sorted by ID; the headers do not re-sort it.
+    lvStored->setSortingEnabled(true);
+    lvStored->sortByColumn(0, Qt::AscendingOrder);
+    lvStored->header()->setSortIndicatorShown(false);
+    lvStored->header()->setSectionsClickable(false);
+    connect(lvStored, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvStoredSelectItem);
     connect(lvStored, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvStoredChange);
     connect(lvStored, &QTreeWidget::itemChanged, this, &TfrmMain::lvStoredChange);
+    lvStored->viewport()->installEventFilter(this);
     groupLayout->addWidget(lvStored);
     layout->addWidget(gbStored, 1);
 
@@ -332,6 +413,19 @@ void TfrmMain::AssignHints()
     SetHint(lvStored, QStringLiteral("Stored GUIDs|List of GUIDs saved in store file"));
 }
 
+void TfrmMain::CreateDataFolder(const QString& folder) const
+{
+    // Every folder made here is private to the user; existing ones are left as they are.
+    const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString path = folder.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        path += part;
+        if (!QFileInfo(path).isDir())
+            QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        path += QLatin1Char('/');
+    }
+}
+
 void TfrmMain::FormCreate()
 {
     WriteInstanceHandle(WindowHandle(this));
@@ -343,12 +437,127 @@ void TfrmMain::FormCreate()
     ExePath = program.absolutePath() + QLatin1Char('/');
     ExeBaseName = program.completeBaseName();
 
-    // No store file yet: the window starts as on a first start, at the top-left
-    // corner with its design size and the format "None".
-    cbxFormat->setCurrentIndex(0);
-    move(0, 0);
+    // The store file: in a folder named after the program in the user's
+    // application-data folder, or beside the program when that is unknown.
+    QString folder = QString::fromStdString(AppDataSubfolder(ExeBaseName.toStdString()));
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        CreateDataFolder(folder); // a failure shows when the file is opened
+    if (folder.isEmpty())
+        folder = ExePath;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    DataFilePath = folder + QLatin1String(StoreFileName);
+    FDataFile = std::make_unique<TGuidDataFile>(DataFilePath.toLocal8Bit().constData());
 
+    TWinPos pos(x(), y(), width(), height());
+    FDataFile->ReadWinPos(FWinPosKey, pos);
+
+    const int32_t index = FDataFile->ReadInt(FormatIndexKey, 0);
+    cbxFormat->blockSignals(true);
+    cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
+    cbxFormat->blockSignals(false);
+
+    move(pos.left, pos.top);
+    resize(pos.width, pos.height);
+
+    LoadStoredList();
     AssignHints();
+    InitHtmlHelp(ExePath + QLatin1String("Tallybox.chm"));
+}
+
+void TfrmMain::LoadStoredList()
+{
+    if (!FDataFile)
+        return;
+    QList<QTreeWidgetItem*> items;
+    char key[8];
+    FDataFile->KeyCursor = 0;
+    while (FDataFile->GetNextKey(key, sizeof key)) {
+        if (key[0] == '~')
+            continue;
+        // A fresh record for every key: a short or unreadable record shows
+        // empty texts, never those of the entry before it.
+        TStoredGuid record;
+        FDataFile->ReadStoredGuid(key, record);
+        auto* item = new TStoredItem;
+        item->setText(0, FromCp1252(key, sizeof key));
+        item->setText(1, FromCp1252(record.guid, sizeof record.guid));
+        item->setText(2, FromCp1252(record.description, sizeof record.description));
+        items.append(item);
+    }
+    // One sort for the whole list rather than one per entry.
+    lvStored->setSortingEnabled(false);
+    lvStored->addTopLevelItems(items);
+    lvStored->setSortingEnabled(true);
+    lvStored->sortByColumn(0, Qt::AscendingOrder);
+}
+
+void TfrmMain::SaveStoredList()
+{
+    if (!FDataFile)
+        return;
+    TStoredGuid record;
+    for (int i = 0; i < lvStored->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvStored->topLevelItem(i);
+        const Key key(item->text(0));
+        record.SetGuid(ToCp1252(item->text(1)).c_str());
+        record.SetDescription(ToCp1252(item->text(2)).c_str());
+        FDataFile->WriteStoredGuid(key.bytes, record);
+    }
+}
+
+void TfrmMain::FormClose()
+{
+    if (!FDataFile)
+        return;
+    // Every step is tried; the first failure is reported once it is all over.
+    QString failure;
+    auto attempt = [&failure](const auto& step) {
+        try {
+            step();
+        } catch (const CYdfException& e) {
+            if (failure.isEmpty())
+                failure = DataFileFailureText(e, DataFilePath);
+        } catch (const std::exception& e) {
+            if (failure.isEmpty())
+                failure = DataFilePath + QLatin1String("\n\n") + QString::fromLocal8Bit(e.what());
+        }
+    };
+    attempt([this] { SaveStoredList(); });
+    attempt([this] { FDataFile->WriteWinPos(FWinPosKey, TWinPos(x(), y(), width(), height())); });
+    attempt([this] { FDataFile->WriteInt(FormatIndexKey, cbxFormat->currentIndex()); });
+    attempt([this] { FDataFile->Close(); });
+    FDataFile.reset();
+    if (!failure.isEmpty())
+        ShowException(isVisible() ? this : nullptr,
+                      QStringLiteral("The stored GUIDs could not be saved.\n\n") + failure);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::CloseOnRequest()
+{
+    // Dialogs end as if cancelled; their own closing still runs.
+    for (int guard = 0; guard < 16; ++guard) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            break;
+        dialog->reject();
+    }
+    close();
+    FormClose(); // in case the window was not shown, so close() did nothing
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
+{
+    // A double-click anywhere on the list, after the list has selected what was clicked.
+    if (watched == lvStored->viewport() && e->type() == QEvent::MouseButtonDblClick)
+        QMetaObject::invokeMethod(this, &TfrmMain::lvStoredDblClick, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, e);
 }
 
 bool TfrmMain::event(QEvent* e)
@@ -458,9 +667,63 @@ void TfrmMain::actPasteExecute()
     box.exec();
 }
 
-void TfrmMain::actStoreExecute() {}
+void TfrmMain::actStoreExecute()
+{
+    if (mmoGuid->document()->isEmpty())
+        return;
+    try {
+        dlgStore = new TdlgStore(this);
+        dlgStore->Setup(this);
+        if (dlgStore->exec() == QDialog::Accepted) {
+            const QString id = dlgStore->GetID();
+            const QString description = dlgStore->GetDescription();
+            const QList<QTreeWidgetItem*> selected = lvStored->selectedItems();
+            QTreeWidgetItem* item = nullptr;
+            if (!selected.isEmpty() && selected.first()->text(0) == id) {
+                item = selected.first();
+                item->setText(2, description);
+            } else {
+                item = new TStoredItem;
+                item->setText(0, id);
+                item->setText(1, FCurrentGuid);
+                item->setText(2, description);
+                lvStored->addTopLevelItem(item);
+            }
+            lvStored->setCurrentItem(item);
+            lvStored->scrollToItem(item);
+        }
+    } catch (...) {
+        ShowCurrentException(this);
+    }
+    delete dlgStore;
+    dlgStore = nullptr;
+}
 
-void TfrmMain::actDeleteExecute() {}
+void TfrmMain::actDeleteExecute()
+{
+    if (lvStored->selectedItems().isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(Caption), QString::fromLatin1(DeleteQuestion),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    const QList<QTreeWidgetItem*> selected = lvStored->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* item = selected.first();
+    if (FDataFile) {
+        try {
+            FDataFile->DeleteData(Key(item->text(0)).bytes);
+        } catch (...) {
+            ShowCurrentException(this);
+            return;
+        }
+    }
+    delete item;
+    lvStored->clearSelection();
+    ShowGuid(QString());
+}
 
 void TfrmMain::pumClearClick()
 {
@@ -488,6 +751,18 @@ void TfrmMain::lvStoredChange()
     UpdateCommandStates();
 }
 
+void TfrmMain::lvStoredSelectItem()
+{
+    const QList<QTreeWidgetItem*> selected = lvStored->selectedItems();
+    if (!selected.isEmpty())
+        ShowGuid(selected.first()->text(1));
+}
+
+void TfrmMain::lvStoredDblClick()
+{
+    actStoreExecute();
+}
+
 void TfrmMain::mnuExitClick()
 {
     close();
@@ -497,11 +772,17 @@ void TfrmMain::mnuTextFileClick() {}
 
 void TfrmMain::mnuPrintClick() {}
 
-void TfrmMain::mnuShowHelpClick() {}
+void TfrmMain::mnuShowHelpClick()
+{
+    ShowHtmlHelp(this, 4);
+}
 
 void TfrmMain::tbbHelpClick()
 {
     mnuShowHelpClick();
 }
 
-void TfrmMain::mnuAboutClick() {}
+void TfrmMain::mnuAboutClick()
+{
+    ShowAboutBox(this);
+}

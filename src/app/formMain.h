@@ -2,10 +2,12 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
+class BcGroupBox;
 class QAction;
 class QActionGroup;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -14,6 +16,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class TGuidDataFile;
 
 // The main window: the toolbar with the format choice, the GUID display and its
 // clipboard commands, and the list of stored GUIDs below.
@@ -26,6 +29,11 @@ public:
     // The current GUID in plain form (dashed 8-4-4-4-12, or bare hex digits when the
     // source did not hold exactly 32); empty when there is none.
     QString FCurrentGuid;
+
+    // The open store file; empty when it could not be opened, and after closing.
+    std::unique_ptr<TGuidDataFile> FDataFile;
+    // Key of the main window's position record.
+    char FWinPosKey[8];
 
     // Toolbar.
     QToolBar* ToolBar;
@@ -40,7 +48,7 @@ public:
 
     // GUID display and the stored list.
     QPlainTextEdit* mmoGuid;
-    QGroupBox* gbStored;
+    BcGroupBox* gbStored;
     QTreeWidget* lvStored;
     QStatusBar* StatusBar;
 
@@ -88,6 +96,10 @@ public:
     QString ReadClipboardText() const;
     bool AcceptPastedGuid(QString& text) const;
 
+    // The stored list and the store file.
+    void LoadStoredList();
+    void SaveStoredList();
+
     // Handlers.
     void FormCreate();
     void FormActivate();
@@ -101,6 +113,11 @@ public:
     void cbxFormatChange();
     void mmoGuidChange();
     void lvStoredChange();
+    void lvStoredSelectItem();
+    void lvStoredDblClick();
+    // Closing: writes the list, the window position and the format index and
+    // closes the store file. Runs once; later calls do nothing.
+    void FormClose();
     void mnuExitClick();
     void mnuTextFileClick();
     void mnuPrintClick();
@@ -108,8 +125,15 @@ public:
     void tbbHelpClick();
     void mnuAboutClick();
 
+    // Ends the program as a user would: closes the dialogs that are open, then
+    // the main window, which runs the closing steps. For quit signals and the
+    // end of the desktop session.
+    void CloseOnRequest();
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildActions();
@@ -117,6 +141,7 @@ private:
     void BuildToolBar();
     void BuildClientArea();
     void AssignHints();
+    void CreateDataFolder(const QString& folder) const;
     QAction* MenuItem(QMenu* menu, QAction* action, const char* name);
     int Scaled(int designPixels) const;
 

@@ -1,0 +1,240 @@
+#include "app/dialogStore.h"
+
+#include "app/DesignScale.h"
+#include "app/ExceptionDisplay.h"
+#include "app/formMain.h"
+#include "datafile/Cp1252.h"
+#include "datafile/Guiddatafile.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QValidator>
+
+#include <cstring>
+
+TdlgStore* dlgStore = nullptr;
+
+const char* const TdlgStore::RefusedText =
+    "A description holds at most 47 characters of the Windows-1252 character set, on one line.";
+
+namespace {
+
+// Accepts only text the store file can hold: characters of Windows-1252, no
+// control characters (the description is one line).
+class Cp1252Validator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : input) {
+            if (c.isSurrogate() || c.unicode() < 0x20 || !IsCp1252Char(c.unicode()))
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
+QFont CourierNew(int pixelSize)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+TdlgStore::TdlgStore(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("dlgStore"));
+    setWindowTitle(QStringLiteral("Tallybox"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    const auto px = [this](int design) { return ScaledToScreen(this, design); };
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(px(13));
+    setFont(font);
+    const int border = px(4);
+    setFixedSize(px(477) + 2 * border, px(192) + 2 * border);
+
+    gbxdlgStore = new QGroupBox(QStringLiteral("Store GUID"), this);
+    gbxdlgStore->setGeometry(border, border, px(477), px(145));
+    lblId = new QLabel(QStringLiteral("ID:"), gbxdlgStore);
+    lblId->move(px(9), px(32));
+    lblGuid = new QLabel(QStringLiteral("GUID:"), gbxdlgStore);
+    lblGuid->move(px(9), px(63));
+    lblDescription = new QLabel(QStringLiteral("Description:"), gbxdlgStore);
+    lblDescription->move(px(9), px(91));
+
+    ebxID = new QLineEdit(gbxdlgStore);
+    ebxID->setGeometry(px(91), px(28), px(53), px(25));
+    ebxID->setReadOnly(true);
+    ebxID->setFont(CourierNew(px(15)));
+    ebxGuid = new QLineEdit(gbxdlgStore);
+    ebxGuid->setGeometry(px(91), px(59), px(373), px(25));
+    ebxGuid->setReadOnly(true);
+    ebxGuid->setFont(CourierNew(px(15)));
+    mmoDescription = new QLineEdit(gbxdlgStore);
+    mmoDescription->setGeometry(px(91), px(91), px(373), px(40));
+    mmoDescription->setFont(CourierNew(px(15)));
+    mmoDescription->setMaxLength(kMaxDescription);
+    mmoDescription->setValidator(new Cp1252Validator(mmoDescription));
+    mmoDescription->clear();
+    connect(mmoDescription, &QLineEdit::inputRejected, this, &TdlgStore::DescriptionRefused);
+    lblDescription->setBuddy(mmoDescription);
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setGeometry(border + px(312), border + px(157), px(76), px(26));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setGeometry(border + px(403), border + px(157), px(74), px(26));
+    btnCancel->setAutoDefault(false);
+    connect(btnOk, &QPushButton::clicked, this, &TdlgStore::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TdlgStore::btnCancelClick);
+
+    const std::pair<QObject*, const char*> names[] = {
+        {gbxdlgStore, "gbxdlgStore"},       {lblId, "lblId"},   {lblGuid, "lblGuid"},
+        {lblDescription, "lblDescription"}, {ebxID, "ebxID"},   {ebxGuid, "ebxGuid"},
+        {mmoDescription, "mmoDescription"}, {btnOk, "btnOk"},   {btnCancel, "btnCancel"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
+
+    setTabOrder(ebxID, ebxGuid);
+    setTabOrder(ebxGuid, mmoDescription);
+    setTabOrder(mmoDescription, btnOk);
+    setTabOrder(btnOk, btnCancel);
+
+    std::memset(FWinPosKey, 0, sizeof FWinPosKey);
+    std::memcpy(FWinPosKey, "~WP_DS_", 7); // bounded to the buffer, zero kept
+    move(0, 0);
+}
+
+TdlgStore::~TdlgStore() = default;
+
+void TdlgStore::Setup(TfrmMain* main)
+{
+    FMainWindow = main;
+    FGuid = main ? main->FCurrentGuid : QString();
+    TWinPos pos(x(), y(), width(), height());
+    if (main && main->FDataFile)
+        main->FDataFile->ReadWinPos(FWinPosKey, pos);
+    move(pos.left, pos.top);
+}
+
+QString TdlgStore::NextFreeID() const
+{
+    int n = 1;
+    QSet<QString> held;
+    if (FMainWindow) {
+        const QTreeWidget* list = FMainWindow->lvStored;
+        bool walking = true;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString id = list->topLevelItem(i)->text(0);
+            held.insert(id);
+            if (!walking)
+                continue;
+            bool number = false;
+            const int value = id.toInt(&number);
+            if (!number || value != n)
+                walking = false;
+            else
+                ++n;
+        }
+    }
+    // With IDs of four or more digits the text order is no longer the numeric
+    // order, so the walk can stop on an ID that is taken: go on past those.
+    QString id = QString::asprintf("%03d", n);
+    while (held.contains(id))
+        id = QString::asprintf("%03d", ++n);
+    return id;
+}
+
+QString TdlgStore::GetID() const
+{
+    return ebxID->text();
+}
+
+QString TdlgStore::GetDescription() const
+{
+    return mmoDescription->text();
+}
+
+void TdlgStore::FormActivate()
+{
+    if (FMainWindow) {
+        const QList<QTreeWidgetItem*> selected = FMainWindow->lvStored->selectedItems();
+        QString id;
+        if (!selected.isEmpty()) {
+            id = selected.first()->text(0);
+            mmoDescription->setText(selected.first()->text(2));
+        } else {
+            id = NextFreeID();
+        }
+        ebxID->setText(id);
+        ebxGuid->setText(FGuid);
+    }
+    mmoDescription->setFocus();
+}
+
+void TdlgStore::FormClose()
+{
+    TWinPos pos(x(), y(), width(), height());
+    if (FMainWindow && FMainWindow->FDataFile) {
+        try {
+            FMainWindow->FDataFile->WriteWinPos(FWinPosKey, pos);
+        } catch (...) {
+            ShowCurrentException(this);
+        }
+    }
+}
+
+void TdlgStore::btnOkClick()
+{
+    accept();
+}
+
+void TdlgStore::btnCancelClick()
+{
+    reject();
+}
+
+void TdlgStore::done(int result)
+{
+    // OK, Cancel and the title bar's close box all end here.
+    if (!FClosed) {
+        FClosed = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}
+
+void TdlgStore::showEvent(QShowEvent* event)
+{
+    FClosed = false;
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TdlgStore::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not cancel this dialog; only the Cancel button and the close box do.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TdlgStore::DescriptionRefused()
+{
+    QApplication::beep();
+    QToolTip::showText(mmoDescription->mapToGlobal(QPoint(0, mmoDescription->height())),
+                       QString::fromLatin1(RefusedText), mmoDescription);
+}
