@@ -1,5 +1,6 @@
 // The main window driven as a user drives it: commands, formats, clipboard, hints.
 #include "MessageBoxAnswer.h"
+#include "UserFolders.h"
 #include "app/formMain.h"
 #include "guid/Guidformat.h"
 
@@ -29,16 +30,11 @@ const QString Plain = QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
 
 class MainWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The window records its handle in the user's settings: keep them private.
-        Config = new QTemporaryDir;
-        qputenv("XDG_CONFIG_HOME", Config->path().toLocal8Bit());
-    }
-    static void TearDownTestSuite() { delete Config; }
-
     void SetUp() override
     {
+        // The window records its handle in the user's settings and keeps a store
+        // file in the data folder: a fresh private setting for every test.
+        folders = std::make_unique<UserFolders>();
         QApplication::clipboard()->clear();
         w = std::make_unique<TfrmMain>();
         w->show();
@@ -59,7 +55,9 @@ protected:
         return AnswerMessageBox([this] { w->actPasteExecute(); });
     }
 
-    static inline QTemporaryDir* Config = nullptr;
+    void TearDown() override { w.reset(); }
+
+    std::unique_ptr<UserFolders> folders;
     std::unique_ptr<TfrmMain> w;
 };
 
