@@ -1,0 +1,481 @@
+// The stored-GUID list across runs: the store file at start, the Store and
+// Delete commands, and what closing leaves on disk.
+#include "MessageBoxAnswer.h"
+#include "ModalAnswer.h"
+#include "StoreFileBytes.h"
+#include "UserFolders.h"
+#include "app/ExePaths.h"
+#include "app/dialogStore.h"
+#include "app/formMain.h"
+#include "datafile/Guiddatafile.h"
+#include "platform/file/FaultInjection.h"
+#include "platform/file/FileLayer.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QTimer>
+#include <QToolTip>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const GuidA = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+const char* const GuidB = "0FB1E4A2-4C1D-4B0C-9A61-8F3B2C4D5E6F";
+
+// Types text as a keyboard would, for characters beyond ASCII too.
+void Type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+class StoredList : public ::testing::Test {
+protected:
+    void SetUp() override { folders = std::make_unique<UserFolders>(); }
+    void TearDown() override
+    {
+        w.reset();
+        tbfile::DisarmFault();
+    }
+
+    QString StorePath() const
+    {
+        return folders->Path("data") + QLatin1Char('/') + QFileInfo(ProgramFile()).completeBaseName() +
+               QStringLiteral("/StoredGuids.ydf");
+    }
+    void WriteStoreFile(const QByteArray& bytes) const
+    {
+        QDir().mkpath(QFileInfo(StorePath()).absolutePath());
+        ASSERT_TRUE(WriteFileBytes(StorePath(), bytes));
+    }
+
+    void Start()
+    {
+        w = std::make_unique<TfrmMain>();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    // Closes the window with File > Exit.
+    void Exit()
+    {
+        w->mnuExit->trigger();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(w->FDataFile);
+        w.reset();
+    }
+
+    // Runs the Store command; act sees the dialog and ends it.
+    void StoreWith(const std::function<void(TdlgStore*)>& act)
+    {
+        bool seen = false;
+        WhenModal([&](QWidget* modal) {
+            seen = true;
+            auto* dialog = qobject_cast<TdlgStore*>(modal);
+            ASSERT_TRUE(dialog);
+            act(dialog);
+        });
+        w->actStore->trigger();
+        EXPECT_TRUE(seen);
+    }
+    void StoreNew(const QString& description)
+    {
+        w->actNewGuid->trigger();
+        StoreWith([&](TdlgStore* d) {
+            QTest::keyClicks(d->mmoDescription, description);
+            QTest::keyClick(d->mmoDescription, Qt::Key_Return); // Enter presses OK
+        });
+    }
+
+    QStringList Column(int column) const
+    {
+        QStringList texts;
+        for (int i = 0; i < w->lvStored->topLevelItemCount(); ++i)
+            texts << w->lvStored->topLevelItem(i)->text(column);
+        return texts;
+    }
+    void Select(int row) { w->lvStored->setCurrentItem(w->lvStored->topLevelItem(row)); }
+
+    std::unique_ptr<UserFolders> folders;
+    std::unique_ptr<TfrmMain> w;
+};
+
+TEST_F(StoredList, FirstStartCreatesAPrivateStoreFileAndDesignDefaults)
+{
+    Start();
+    EXPECT_EQ(DataFilePath, StorePath());
+    ASSERT_TRUE(QFileInfo::exists(StorePath()));
+    struct stat file {}, folder {};
+    ASSERT_EQ(stat(StorePath().toLocal8Bit().constData(), &file), 0);
+    ASSERT_EQ(stat(QFileInfo(StorePath()).absolutePath().toLocal8Bit().constData(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_TRUE(w->FDataFile && w->FDataFile->IsOpen());
+    EXPECT_EQ(w->pos(), QPoint(0, 0));
+    EXPECT_EQ(w->cbxFormat->currentIndex(), 0);
+    EXPECT_EQ(w->lvStored->topLevelItemCount(), 0);
+    EXPECT_EQ(w->cbxFormat->toolTip(), "Guid format"); // hints assigned
+}
+
+TEST_F(StoredList, StoreAddsEditsAndCancels)
+{
+    Start();
+    w->cbxFormat->setCurrentIndex(1);
+    w->actNewGuid->trigger();
+    const QString first = w->FCurrentGuid;
+    StoreWith([&](TdlgStore* d) {
+        EXPECT_EQ(d->ebxID->text(), "001");
+        EXPECT_EQ(d->ebxGuid->text(), first);
+        EXPECT_TRUE(d->mmoDescription->text().isEmpty());
+        EXPECT_TRUE(d->mmoDescription->hasFocus());
+        QTest::keyClick(d, Qt::Key_Escape); // not bound to Cancel
+        EXPECT_TRUE(d->isVisible());
+        QTest::keyClicks(d->mmoDescription, QStringLiteral("first"));
+        d->btnOk->click();
+    });
+    EXPECT_EQ(Column(0), QStringList{"001"});
+    EXPECT_EQ(Column(1), QStringList{first});
+    EXPECT_EQ(w->lvStored->selectedItems().value(0), w->lvStored->topLevelItem(0));
+    EXPECT_TRUE(w->actDelete->isEnabled());
+
+    // Nothing selected: the next free ID. Cancel changes nothing, wherever the dialog was.
+    w->actNewGuid->trigger();
+    StoreWith([&](TdlgStore* d) {
+        EXPECT_EQ(d->ebxID->text(), "002");
+        QTest::keyClicks(d->mmoDescription, QStringLiteral("dropped"));
+        d->move(33, 44);
+        d->btnCancel->click();
+    });
+    EXPECT_EQ(Column(0), QStringList{"001"});
+    EXPECT_TRUE(w->lvStored->selectedItems().isEmpty());
+
+    // An entry selected: its ID and description; OK changes the description only.
+    Select(0);
+    EXPECT_EQ(w->FCurrentGuid, first);
+    StoreWith([&](TdlgStore* d) {
+        EXPECT_EQ(d->pos(), QPoint(33, 44)); // where it was closed last
+        EXPECT_EQ(d->ebxID->text(), "001");
+        EXPECT_EQ(d->mmoDescription->text(), "first");
+        d->mmoDescription->setText(QStringLiteral("edited"));
+        d->btnOk->click();
+    });
+    EXPECT_EQ(Column(2), QStringList{"edited"});
+    EXPECT_EQ(Column(1), QStringList{first});
+
+    // Store again with 001 and 003 held proposes 002, and the list stays sorted.
+    new QTreeWidgetItem(w->lvStored, QStringList{"003", GuidB, "third"});
+    StoreNew(QStringLiteral("second"));
+    EXPECT_EQ(Column(0), (QStringList{"001", "002", "003"}));
+    EXPECT_EQ(w->lvStored->selectedItems().value(0)->text(2), "second");
+}
+
+TEST_F(StoredList, DoubleClickStoresOnlyWhenAGuidIsShown)
+{
+    Start();
+    StoreNew(QStringLiteral("one"));
+    w->pumClearClick(); // empty display: a double-click below the entries does nothing
+    w->lvStored->clearSelection();
+    QTest::mouseDClick(w->lvStored->viewport(), Qt::LeftButton, {}, QPoint(5, w->lvStored->viewport()->height() - 5));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // On an entry: the click selects it, the dialog opens for it.
+    const QRect row = w->lvStored->visualItemRect(w->lvStored->topLevelItem(0));
+    bool seen = false;
+    WhenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<TdlgStore*>(modal);
+        seen = d && d->ebxID->text() == "001" && d->mmoDescription->text() == "one";
+        d->btnCancel->click();
+    });
+    QTest::mouseClick(w->lvStored->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(w->lvStored->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::qWait(100);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(StoredList, NextFreeIdFillsTheFirstGapAndNeverRepeatsAHeldId)
+{
+    Start();
+    auto range = [](int from, int to) {
+        QStringList ids;
+        for (int i = from; i <= to; ++i)
+            ids << QString::asprintf("%03d", i);
+        return ids;
+    };
+    const struct {
+        QStringList ids;
+        QString expected;
+    } cases[] = {
+        {{}, "001"},
+        {{"001", "002", "003"}, "004"},
+        {{"001", "003"}, "002"},
+        {{"002"}, "001"},
+        {{"001", "002", "004"}, "003"},
+        {{"001", "x7"}, "002"}, // not a number: the walk stops there
+        {range(1, 999), "1000"},
+        {range(1, 999) << "1000", "1001"},
+        // "1000" sorts between "100" and "101": the walk stops on it at 101, which is held.
+        {range(1, 101) << "1000", "102"},
+    };
+    for (const auto& c : cases) {
+        w->lvStored->clear();
+        for (const QString& id : c.ids)
+            new QTreeWidgetItem(w->lvStored, QStringList{id, GuidA, QString()});
+        TdlgStore dialog(w.get());
+        dialog.Setup(w.get());
+        EXPECT_EQ(dialog.NextFreeID(), c.expected) << c.ids.join(',').left(40).toStdString();
+    }
+}
+
+TEST_F(StoredList, DeleteAsksAndRemovesTheRecordFromTheOpenFileAtOnce)
+{
+    WriteStoreFile(StoreFileBytes({{"~cbxndx", QByteArray(4, '\0')},
+                                   {"001", StoredGuidRecord(GuidA, "a")},
+                                   {"002", StoredGuidRecord(GuidB, "b")}}));
+    Start();
+    ASSERT_EQ(Column(0), (QStringList{"001", "002"}));
+    Select(0);
+
+    bool asked = false;
+    WhenModal([&](QWidget* m) {
+        asked = true;
+        static_cast<QMessageBox*>(m)->button(QMessageBox::No)->click();
+    });
+    QTest::keyClick(w->lvStored, Qt::Key_Delete);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Column(0), (QStringList{"001", "002"}));
+    TStoredGuid record;
+    EXPECT_TRUE(w->FDataFile->ReadStoredGuid("001", record));
+
+    WhenModal([](QWidget* m) {
+        auto* b = qobject_cast<QMessageBox*>(m);
+        EXPECT_EQ(b->windowTitle(), "Tallybox");
+        EXPECT_EQ(b->text(), "Delete the selected GUID?   ");
+        EXPECT_EQ(b->icon(), QMessageBox::Question);
+        EXPECT_EQ(b->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        b->button(QMessageBox::Yes)->click();
+    });
+    w->actDelete->trigger();
+    EXPECT_EQ(Column(0), QStringList{"002"});
+    EXPECT_FALSE(w->FDataFile->ReadStoredGuid("001", record));
+    EXPECT_TRUE(w->FCurrentGuid.isEmpty());
+    EXPECT_TRUE(w->mmoGuid->toPlainText().isEmpty());
+    EXPECT_FALSE(w->actDelete->isEnabled());
+
+    // An entry of this run only: gone from the list, nothing in the file to remove.
+    StoreNew(QStringLiteral("new"));
+    WhenModal([](QWidget* m) { static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click(); });
+    w->actDelete->trigger();
+    EXPECT_EQ(Column(0), QStringList{"002"});
+    Exit();
+    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    EXPECT_FALSE(file.ReadStoredGuid("001", record));
+    EXPECT_TRUE(file.ReadStoredGuid("002", record));
+}
+
+TEST_F(StoredList, RestartKeepsListFormatAndWindowBounds)
+{
+    Start();
+    StoreNew(QStringLiteral("kept"));
+    const QString guid = w->FCurrentGuid;
+    w->cbxFormat->setCurrentIndex(2);
+    emit w->cbxFormat->activated(2);
+    w->move(40, 30);
+    w->resize(700, 520);
+    Exit();
+
+    Start();
+    EXPECT_EQ(Column(0), QStringList{"001"});
+    EXPECT_EQ(Column(1), QStringList{guid});
+    EXPECT_EQ(Column(2), QStringList{"kept"});
+    EXPECT_EQ(w->cbxFormat->currentIndex(), 2);
+    EXPECT_EQ(w->pos(), QPoint(40, 30));
+    EXPECT_EQ(w->size(), QSize(700, 520));
+}
+
+TEST_F(StoredList, StoredFormatIndexOutsideTheFormatsSelectsNone)
+{
+    for (int32_t index : {6, 99, -1, -7}) {
+        QByteArray value(4, '\0');
+        PutLe32(value, 0, index);
+        WriteStoreFile(StoreFileBytes({{"~cbxndx", value}}));
+        Start();
+        EXPECT_EQ(w->cbxFormat->currentIndex(), -1) << index;
+        w->actNewGuid->trigger();
+        EXPECT_TRUE(w->mmoGuid->toPlainText().isEmpty()) << index;
+        EXPECT_FALSE(w->FCurrentGuid.isEmpty());
+        w.reset();
+    }
+}
+
+TEST_F(StoredList, WindowsWrittenStoreFileListsItsGuidsAndStaysReadable)
+{
+    QByteArray shortRecord = StoredGuidRecord(GuidB, "").left(20); // tag and 16 GUID bytes only
+    QByteArray format(4, '\0');
+    PutLe32(format, 0, 3);
+    WriteStoreFile(StoreFileBytes({
+        {"~cbxndx", format},
+        {"~WP_DRF", WinPosRecord(0x00411234, 100, 120, 640, 300)},
+        {"~WP_DS_", WinPosRecord(7, 15, 40, 500, 260)},
+        {"~WP_MW_", WinPosRecord(0x12345678, 10, 20, 800, 600)},
+        {"001", StoredGuidRecord(GuidA, "Caf\xE9 cr\xE8me \x80")},
+        {"002", shortRecord},
+        {"003", StoredGuidRecord(GuidB, "")},
+    }));
+    Start();
+    EXPECT_EQ(Column(0), (QStringList{"001", "002", "003"}));
+    EXPECT_EQ(Column(1), (QStringList{GuidA, QString(GuidB).left(16), GuidB}));
+    // The short record shows what it holds, never the texts of the entry before it.
+    EXPECT_EQ(Column(2), (QStringList{QStringLiteral("Café crème €"), QString(), QString()}));
+    EXPECT_EQ(w->cbxFormat->currentIndex(), 3);
+    EXPECT_EQ(w->pos(), QPoint(10, 20));
+    EXPECT_EQ(w->size(), QSize(800, 600));
+    w->actNewGuid->trigger();
+    StoreWith([](TdlgStore* d) {
+        EXPECT_EQ(d->pos(), QPoint(15, 40));
+        d->btnCancel->click();
+    });
+
+    Select(2);
+    StoreWith([](TdlgStore* d) {
+        Type(d->mmoDescription, QStringLiteral("Grüße"));
+        d->btnOk->click();
+    });
+    Exit();
+
+    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    ASSERT_TRUE(file.IsOpen());
+    TStoredGuid record;
+    ASSERT_TRUE(file.ReadStoredGuid("001", record));
+    EXPECT_STREQ(record.guid, GuidA);
+    EXPECT_STREQ(record.description, "Caf\xE9 cr\xE8me \x80");
+    ASSERT_TRUE(file.ReadStoredGuid("003", record));
+    EXPECT_STREQ(record.description, "Gr\xFC\xDF" "e");
+    TWinPos other;
+    EXPECT_EQ(file.ReadWinPos("~WP_DRF", other), 36); // settings of other windows kept
+    EXPECT_EQ(other.left, 100);
+    std::vector<std::string> keys;
+    char key[8];
+    file.KeyCursor = 0;
+    while (file.GetNextKey(key, 8))
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"~cbxndx", "~WP_DRF", "~WP_DS_", "~WP_MW_", "001", "002", "003"}));
+}
+
+TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
+{
+    QByteArray otherKeyType = StoreFileBytes({});
+    otherKeyType[76] = 4;
+    otherKeyType[80] = 24;
+    QByteArray damaged = StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}});
+    PutLe32(damaged, 88, 5000); // more entries than the index holds
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"damaged", damaged, "damaged"},
+        {"not a store file", QByteArray("not a store file at all"), "key type"},
+        {"other key type", otherKeyType, "key type"},
+    };
+    for (const auto& c : cases) {
+        WriteStoreFile(c.bytes);
+        int boxes = 0;
+        QString text;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ++boxes;
+                text = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start();
+        Start();
+        QTest::qWait(50);
+        answer.stop();
+        EXPECT_EQ(boxes, 1) << c.what;
+        EXPECT_TRUE(text.contains(StorePath())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.reason), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_FALSE(w->FDataFile);
+        // The window works without it, and closing writes nothing.
+        w->actNewGuid->trigger();
+        w->cbxFormat->setCurrentIndex(1);
+        w->cbxFormatChange();
+        EXPECT_FALSE(w->mmoGuid->toPlainText().isEmpty());
+        StoreNew(QStringLiteral("not kept"));
+        EXPECT_EQ(Column(0), QStringList{"001"});
+        Exit();
+        EXPECT_EQ(ReadFileBytes(StorePath()), c.bytes) << c.what;
+    }
+}
+
+TEST_F(StoredList, FailureWhileSavingIsShownNamingTheFile)
+{
+    for (tbfile::FaultOp op : {tbfile::FaultOp::Write, tbfile::FaultOp::Flush}) {
+        Start();
+        StoreNew(QStringLiteral("entry"));
+        tbfile::ArmFault(op, 1, tbfile::FaultKind::IoError);
+        std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { w->mnuExit->trigger(); });
+        tbfile::DisarmFault();
+        EXPECT_TRUE(box->shown);
+        EXPECT_TRUE(box->text.contains(StorePath())) << box->text.toStdString();
+        EXPECT_EQ(box->icon, QMessageBox::Critical);
+        EXPECT_FALSE(w->FDataFile);
+        w.reset();
+        // What reached the disk is still a store file.
+        TGuidDataFile file(StorePath().toLocal8Bit().constData());
+        EXPECT_TRUE(file.IsOpen());
+        file.Close();
+        QFile::remove(StorePath());
+    }
+}
+
+TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
+{
+    Start();
+    w->actNewGuid->trigger();
+    StoreWith([](TdlgStore* d) {
+        QLineEdit* box = d->mmoDescription;
+        QTest::keyClicks(box, QString(50, QLatin1Char('x')));
+        EXPECT_EQ(box->text(), QString(47, QLatin1Char('x')));
+        box->clear();
+        Type(box, QStringLiteral("é€ "));
+        EXPECT_EQ(box->text(), QStringLiteral("é€ "));
+        Type(box, QStringLiteral("Ω"));
+        EXPECT_EQ(box->text(), QStringLiteral("é€ ")); // refused, with a visible hint
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), QString::fromLatin1(TdlgStore::RefusedText));
+
+        QApplication::clipboard()->setText(QStringLiteral("Ωmega"));
+        box->paste();
+        EXPECT_EQ(box->text(), QStringLiteral("é€ "));
+        QApplication::clipboard()->setText(QStringLiteral("two\nlines"));
+        box->paste();
+        EXPECT_EQ(box->text(), QStringLiteral("é€ "));
+        QApplication::clipboard()->setText(QString(60, QLatin1Char('y')));
+        box->paste();
+        EXPECT_EQ(box->text().size(), 47);
+        d->btnOk->click();
+    });
+    EXPECT_EQ(Column(2).value(0), QStringLiteral("é€ ") + QString(44, QLatin1Char('y')));
+}
+
+} // namespace
