@@ -1,13 +1,20 @@
 // The printed report, printed to a PDF file and read back as text.
 #include "app/Guidprinter.h"
 
+#include <QApplication>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QSpinBox>
+#include <QTimer>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +58,11 @@ protected:
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setCopyCount(copies);
         EXPECT_TRUE(PrintStoredGuids(&list, &printer));
+        return ReadBack();
+    }
+
+    QStringList ReadBack()
+    {
         QProcess tool;
         tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         EXPECT_TRUE(tool.waitForFinished(60000));
@@ -169,6 +181,49 @@ TEST_F(PrintedReport, EveryCopyChosenIsPrinted)
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(Lines(pages[0]), Lines(pages[1]));
     EXPECT_EQ(Lines(pages[1])[0].trimmed(), "Tallybox Report - Page 1");
+}
+
+// Runs `handle` on the print dialog once it is open.
+void WhenPrintDialogOpens(std::function<void(QPrintDialog*)> handle)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QPrintDialog*>(w);
+            if (dialog && dialog->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                handle(dialog);
+                return;
+            }
+        }
+    });
+    poll->start(10);
+}
+
+TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
+{
+    Fill(list, 2);
+    QWidget owner;
+
+    WhenPrintDialogOpens([](QPrintDialog* dialog) { dialog->reject(); });
+    PrintStoredGuidsWithDialog(&owner, &list);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    WhenPrintDialogOpens([this](QPrintDialog* dialog) {
+        EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        ASSERT_TRUE(file && copies);
+        file->setText(pdf);
+        copies->setValue(2);
+        dialog->accept();
+    });
+    PrintStoredGuidsWithDialog(&owner, &list);
+    const QStringList pages = ReadBack();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(Lines(pages[0]), Lines(pages[1]));
+    EXPECT_EQ(Lines(pages[0]).size(), 4);
 }
 
 TEST_F(PrintedReport, UnwritableOutputIsAFailure)
