@@ -20,10 +20,12 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <string>
 
 #if __has_include("datafile/Guiddatafile.h")
 #include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
+#include "datafile/YdfException.h"
 #define TALLYBOX_HAS_STORE_FILE 1
 #endif
 
@@ -179,8 +181,10 @@ void TdlgReportFile::FormShow()
             move(pos.left, pos.top);
             resize(pos.width, height());
             char name[512];
-            FDataFile->ReadString(FileNameKey, name, sizeof name);
+            FDataFile->ReadString(FileNameKey, name, int32_t(sizeof name));
             ebxReportFileName->setText(QString::fromStdString(Cp1252ToUtf8(name)));
+        } catch (const CYdfException& e) {
+            ShowException(this, QString::fromLocal8Bit(e.Text()));
         } catch (...) {
             ShowCurrentException(this);
         }
@@ -201,7 +205,13 @@ void TdlgReportFile::FormClose()
         try {
             FDataFile->WriteWinPos(WinPosKey, TWinPos(x(), y(), width(), height()));
             // An empty name writes nothing: the previous name stays.
-            FDataFile->WriteString(FileNameKey, Utf8ToCp1252(ebxReportFileName->text().toStdString()));
+            // A name the store file's code page cannot hold would come back as
+            // another name: it is not stored, and the previous one stays.
+            std::string name;
+            if (Utf8ToCp1252(ebxReportFileName->text().toStdString(), name))
+                FDataFile->WriteString(FileNameKey, name.c_str());
+        } catch (const CYdfException& e) {
+            ShowException(this, QString::fromLocal8Bit(e.Text()));
         } catch (...) {
             ShowCurrentException(this);
         }

@@ -2,6 +2,8 @@
 // disk and its failure messages.
 #include "app/dialogReportFile.h"
 
+#include "app/MessageBoxWatcher.h"
+
 #include "platform/SpecialFolders.h"
 
 #include <QApplication>
@@ -23,35 +25,6 @@ namespace {
 
 const QByteArray Header = "ID    GUID                                   Description\r\n"
                           + QByteArray(94, '-') + "\r\n\r\n";
-
-// Answers every message box that opens while it lives, noting what it showed.
-class MessageBoxWatcher {
-public:
-    struct Shown {
-        QString caption;
-        QString text;
-        QMessageBox::Icon icon;
-    };
-
-    MessageBoxWatcher()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (box && box->isVisible()) {
-                    shown.push_back({box->windowTitle(), box->text(), box->icon()});
-                    box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
-                }
-            }
-        });
-        timer.start(10);
-    }
-
-    std::vector<Shown> shown;
-
-private:
-    QTimer timer;
-};
 
 // Runs `handle` on the file chooser once it is open.
 void WhenFileDialogOpens(std::function<void(QFileDialog*)> handle)
