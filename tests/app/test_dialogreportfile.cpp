@@ -262,4 +262,10 @@ TEST_F(ReportFileDialog, OnlyTheWidthChanges)
     EXPECT_EQ(dialog.btnFileDilog->x(), fileButtonX + 100);
 }
 
+TEST_F(ReportFileDialog, FolderButtonShowsItsPicture)
+{
+    EXPECT_TRUE(dialog.btnFileDilog->text().isEmpty());
+    EXPECT_FALSE(dialog.btnFileDilog->icon().pixmap(16, 16).isNull());
+}
+
 } // namespace
