@@ -2,7 +2,7 @@
 // disk and its failure messages.
 #include "app/dialogReportFile.h"
 
-#include "app/MessageBoxWatcher.h"
+#include "app/MessageBoxAnswer.h"
 
 #include "platform/SpecialFolders.h"
 
@@ -68,16 +68,15 @@ protected:
         item->setText(2, description);
     }
 
-    // Types the name and presses OK; returns the message boxes shown.
-    std::vector<MessageBoxWatcher::Shown> SaveAs(const QString& name)
+    // Types the name and presses OK; returns the message box shown, if any.
+    SeenBox SaveAs(const QString& name)
     {
         dialog.ebxReportFileName->setText(name);
-        MessageBoxWatcher watcher;
         EXPECT_TRUE(dialog.btnOk->isEnabled()) << name.toStdString();
-        QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+        const auto seen = AnswerMessageBox([this] { QTest::mouseClick(dialog.btnOk, Qt::LeftButton); });
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        return watcher.shown;
+        return *seen;
     }
 
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -89,7 +88,7 @@ protected:
 
 TEST_F(ReportFileDialog, EmptyListGivesHeaderOnly)
 {
-    EXPECT_TRUE(SaveAs(Path("report.txt")).empty());
+    EXPECT_TRUE(!SaveAs(Path("report.txt")).shown);
     const QByteArray bytes = ReadAll(Path("report.txt"));
     EXPECT_EQ(bytes, Header);
     EXPECT_EQ(bytes.size(), 156);
@@ -104,7 +103,7 @@ TEST_F(ReportFileDialog, EntriesAreWrittenInAlignedColumnsInListOrder)
     AddEntry("Ä1", guid, "Größe");         // widths are counted in characters
     AddEntry("", "", "");                  // each empty text is one space
 
-    EXPECT_TRUE(SaveAs(Path("report.txt")).empty());
+    EXPECT_TRUE(!SaveAs(Path("report.txt")).shown);
     const QByteArray expected = Header
         + "001   " + guid.toLatin1() + "   Test\r\n"
         + "002   " + guid.toLatin1() + "    \r\n"
@@ -123,7 +122,7 @@ TEST_F(ReportFileDialog, ExistingFileIsReplaced)
     old.write(QByteArray(1000, 'x'));
     old.close();
 
-    EXPECT_TRUE(SaveAs(Path("report.txt")).empty());
+    EXPECT_TRUE(!SaveAs(Path("report.txt")).shown);
     EXPECT_EQ(ReadAll(Path("report.txt")), Header);
 }
 
@@ -142,11 +141,12 @@ TEST_F(ReportFileDialog, FailuresAreReportedAndTheDialogCloses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         dialog.show();
-        const auto shown = SaveAs(c.name);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0].caption, "Tallybox");
-        EXPECT_EQ(shown[0].text, c.message);
-        EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+        const SeenBox seen = SaveAs(c.name);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.caption, "Tallybox");
+        EXPECT_EQ(seen.text, c.message);
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_EQ(seen.buttons, 1);
     }
     // The folder named as the report is left as it was.
     EXPECT_TRUE(QDir(Path("folder")).isEmpty());
@@ -160,10 +160,8 @@ TEST_F(ReportFileDialog, FolderThatVanishedBeforeOkFailsToCreate)
     ASSERT_TRUE(dialog.btnOk->isEnabled());
     ASSERT_TRUE(QDir(dir.path()).rmdir("gone"));
 
-    MessageBoxWatcher watcher;
-    dialog.btnOkClick();
-    ASSERT_EQ(watcher.shown.size(), 1u);
-    EXPECT_EQ(watcher.shown[0].text, "Failed to create report file.   ");
+    const auto seen = AnswerMessageBox([this] { dialog.btnOkClick(); });
+    EXPECT_EQ(seen->text, "Failed to create report file.   ");
     EXPECT_FALSE(QFileInfo::exists(Path("gone")));
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -191,7 +189,7 @@ TEST_F(ReportFileDialog, OkNeedsAnExistingFolderPart)
 TEST_F(ReportFileDialog, WithoutAListNothingIsWrittenOrShown)
 {
     dialog.SetSource(nullptr, nullptr);
-    EXPECT_TRUE(SaveAs(Path("report.txt")).empty());
+    EXPECT_TRUE(!SaveAs(Path("report.txt")).shown);
     EXPECT_FALSE(QFileInfo::exists(Path("report.txt")));
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #if __has_include("datafile/Guiddatafile.h")
-#include "app/MessageBoxWatcher.h"
+#include "app/MessageBoxAnswer.h"
 #include "datafile/Guiddatafile.h"
 
 #include <QApplication>
@@ -106,10 +106,8 @@ TEST_F(ReportFileSettings, FailedReportStillSavesTheSettings)
 {
     auto dialog = Open();
     dialog->ebxReportFileName->setText("/dev/full");
-    MessageBoxWatcher watcher;
-    QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
-    ASSERT_EQ(watcher.shown.size(), 1u);
-    EXPECT_EQ(watcher.shown[0].text, "Failed writing data to report file.   ");
+    const auto seen = AnswerMessageBox([&] { QTest::mouseClick(dialog->btnOk, Qt::LeftButton); });
+    EXPECT_EQ(seen->text, "Failed writing data to report file.   ");
     EXPECT_EQ(StoredName(), "/dev/full");
 }
 
