@@ -1,6 +1,9 @@
 #include "app/dialogReportFile.h"
 
 #include "app/ExceptionDisplay.h"
+#include "datafile/Cp1252.h"
+#include "datafile/Guiddatafile.h"
+#include "datafile/YdfException.h"
 #include "platform/SpecialFolders.h"
 
 #include <QEvent>
@@ -22,12 +25,6 @@
 #include <algorithm>
 #include <string>
 
-#if __has_include("datafile/Guiddatafile.h")
-#include "datafile/Cp1252.h"
-#include "datafile/Guiddatafile.h"
-#include "datafile/YdfException.h"
-#define TALLYBOX_HAS_STORE_FILE 1
-#endif
 
 TdlgReportFile* dlgReportFile = nullptr;
 
@@ -173,7 +170,6 @@ void TdlgReportFile::changeEvent(QEvent* event)
 
 void TdlgReportFile::FormShow()
 {
-#ifdef TALLYBOX_HAS_STORE_FILE
     if (FDataFile) {
         try {
             TWinPos pos(x(), y(), width(), height());
@@ -189,7 +185,6 @@ void TdlgReportFile::FormShow()
             ShowCurrentException(this);
         }
     }
-#endif
     UpdateOkButton();
 }
 
@@ -200,7 +195,6 @@ void TdlgReportFile::FormActivate()
 
 void TdlgReportFile::FormClose()
 {
-#ifdef TALLYBOX_HAS_STORE_FILE
     if (FDataFile) {
         try {
             FDataFile->WriteWinPos(WinPosKey, TWinPos(x(), y(), width(), height()));
@@ -216,7 +210,6 @@ void TdlgReportFile::FormClose()
             ShowCurrentException(this);
         }
     }
-#endif
 }
 
 void TdlgReportFile::done(int result)

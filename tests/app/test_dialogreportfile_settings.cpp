@@ -2,9 +2,6 @@
 // store file from one use to the next.
 #include "app/dialogReportFile.h"
 
-#include <gtest/gtest.h>
-
-#if __has_include("datafile/Guiddatafile.h")
 #include "app/MessageBoxAnswer.h"
 #include "datafile/Guiddatafile.h"
 
@@ -13,9 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -113,9 +110,3 @@ TEST_F(ReportFileSettings, FailedReportStillSavesTheSettings)
 
 } // namespace
 
-#else
-TEST(ReportFileSettings, NeedsTheStoreFile)
-{
-    GTEST_SKIP() << "store file library not built";
-}
-#endif
