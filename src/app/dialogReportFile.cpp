@@ -88,7 +88,6 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
 {
     setObjectName(QStringLiteral("dlgReportFile"));
     setWindowTitle(QStringLiteral("Tallybox"));
-    setSizeGripEnabled(false);
     QFont designFont(QStringLiteral("Tahoma"));
     designFont.setPixelSize(Scaled(13));
     setFont(designFont);
@@ -110,7 +109,6 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
 
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
