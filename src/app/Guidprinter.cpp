@@ -1,0 +1,139 @@
+#include "app/Guidprinter.h"
+
+#include "app/ExceptionDisplay.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTreeWidget>
+
+QFont ReportPrinterFont()
+{
+    QFont font(QStringLiteral("courier new"));
+    font.setPointSize(10);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    if (QFontInfo(font).fixedPitch())
+        return font;
+    // The family is unknown here and the match fell on a proportional font:
+    // take the system's own fixed-pitch font instead, at the same size.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(10);
+    return fixed;
+}
+
+namespace {
+
+// Text is placed by the top of its line, the baseline lies `ascent` below.
+void TextOut(QPainter& p, int x, int y, const QString& text)
+{
+    p.drawText(x, y + p.fontMetrics().ascent(), text);
+}
+
+// One copy of the report: the pages of every item, in list order.
+bool PrintPages(QPainter& p, QPrinter* printer, QTreeWidget* list, bool firstPageStarted)
+{
+    const QFontMetrics fm = p.fontMetrics();
+    const int H = fm.height();
+    const int count = list->topLevelItemCount();
+    const int dpiX = printer->logicalDpiX();
+    const int dpiY = printer->logicalDpiY();
+    const QRect area = printer->pageRect(QPrinter::DevicePixel).toRect();
+    const int W = area.width();
+    const int P = area.height();
+    const int L = dpiX / 3;
+    const int T = dpiY / 3;
+    const int G = dpiX / 8;
+
+    // Columns are measured on the first entry only.
+    int XG = L;
+    int XD = L;
+    if (count > 0) {
+        const QTreeWidgetItem* first = list->topLevelItem(0);
+        XG = L + fm.horizontalAdvance(first->text(0)) + G;
+        XD = XG + fm.horizontalAdvance(first->text(1)) + G;
+    }
+
+    int i = 0;
+    int page = 0;
+    while (i < count) {
+        ++page;
+        if (page > 1 || !firstPageStarted) {
+            if (!printer->newPage())
+                return false;
+        }
+        int y = T;
+        TextOut(p, L, y, QStringLiteral("Tallybox Report - Page %1").arg(page));
+        y += H;
+        TextOut(p, L, y, QStringLiteral("ID"));
+        TextOut(p, XG, y, QStringLiteral("GUID"));
+        TextOut(p, XD, y, QStringLiteral("Description"));
+        y += H;
+        p.drawLine(L, y, W - L, y);
+        y += 2 * H;
+        while (i < count && y < P - T) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            TextOut(p, L, y, item->text(0));
+            TextOut(p, XG, y, item->text(1));
+            const QString description = item->text(2);
+            int x = XD;
+            // The description has to end a left margin short of the rule's end.
+            if (fm.horizontalAdvance(description) + L + XD > W - L) {
+                x = L + dpiX / 4;
+                y += H;
+            }
+            TextOut(p, x, y, description);
+            ++i;
+            y += H;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool PrintStoredGuids(QTreeWidget* list, QPrinter* printer)
+{
+    if (!list || !printer)
+        return false;
+
+    // Printers that cannot make copies themselves (a PDF file, for one) are
+    // given the whole report once per copy; the others get it once and make
+    // the copies chosen in the dialog.
+    int copies = 1;
+    if (!printer->supportsMultipleCopies())
+        copies = qMax(1, printer->copyCount());
+
+    QPainter p;
+    if (!p.begin(printer))
+        return false;
+    p.setFont(ReportPrinterFont());
+
+    bool ok = true;
+    const bool empty = list->topLevelItemCount() == 0;
+    for (int copy = 0; ok && !empty && copy < copies; ++copy)
+        ok = PrintPages(p, printer, list, copy == 0);
+    if (!p.end())
+        ok = false;
+    return ok && printer->printerState() != QPrinter::Error;
+}
+
+void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, owner);
+    // No page range, selection or current page: the report is always printed
+    // whole. Printing to a file stays available.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
+                      | QAbstractPrintDialog::PrintCollateCopies);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!PrintStoredGuids(list, &printer))
+        ShowException(owner, QStringLiteral("The report could not be printed on %1.")
+                                 .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                         : printer.outputFileName()));
+}

@@ -1,0 +1,293 @@
+#include "app/dialogReportFile.h"
+
+#include "app/ExceptionDisplay.h"
+#include "datafile/Cp1252.h"
+#include "datafile/Guiddatafile.h"
+#include "datafile/YdfException.h"
+#include "platform/SpecialFolders.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <string>
+
+
+TdlgReportFile* dlgReportFile = nullptr;
+
+namespace {
+
+const char* const WinPosKey = "~WP_DRF";
+const char* const FileNameKey = "~WP_RFN";
+
+// The dialog is laid out in pixels at 120 pixels per inch.
+int Scaled(int designPixels)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return qRound(designPixels * dpi / 120.0);
+}
+
+int CharCount(const QString& text)
+{
+    return int(text.toUcs4().size());
+}
+
+// One line of the report: the second text starts in column 7 and the third in
+// column 46 when the texts before them leave room; a longer text is never cut
+// and pushes the rest to the right. An empty text is written as one space.
+QString ReportLine(QString first, QString second, QString third)
+{
+    for (QString* text : {&first, &second, &third})
+        if (text->isEmpty())
+            *text = QStringLiteral(" ");
+    const int gap1 = std::max(0, 6 - CharCount(first));
+    const int gap2 = std::max(0, 39 - CharCount(second));
+    return first + QString(gap1, QLatin1Char(' ')) + second + QString(gap2, QLatin1Char(' ')) + third;
+}
+
+// Everything before the last '/', the root itself for a name directly under
+// it, nothing for a name without a separator.
+QString FolderPart(const QString& fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QString();
+    if (slash == 0)
+        return QStringLiteral("/");
+    return fileName.left(slash);
+}
+
+// The extension (from the last dot of the file part) replaced by ".txt"; a
+// name without one gets ".txt" appended.
+QString WithTxtExtension(const QString& fileName)
+{
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? fileName.left(dot) : fileName;
+    return stem + QStringLiteral(".txt");
+}
+
+} // namespace
+
+TdlgReportFile::TdlgReportFile(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("dlgReportFile"));
+    setWindowTitle(QStringLiteral("Tallybox"));
+    QFont designFont(QStringLiteral("Tahoma"));
+    designFont.setPixelSize(Scaled(13));
+    setFont(designFont);
+
+    gbxDlgReportFile = new QGroupBox(this);
+    gbxDlgReportFile->setObjectName(QStringLiteral("gbxDlgReportFile"));
+
+    lblReportFile = new QLabel(QStringLiteral("Report file name:"), gbxDlgReportFile);
+    lblReportFile->setObjectName(QStringLiteral("lblReportFile"));
+
+    ebxReportFileName = new QLineEdit(gbxDlgReportFile);
+    ebxReportFileName->setObjectName(QStringLiteral("ebxReportFileName"));
+    lblReportFile->setBuddy(ebxReportFileName);
+
+    btnFileDilog = new QToolButton(gbxDlgReportFile);
+    btnFileDilog->setObjectName(QStringLiteral("btnFileDilog"));
+    btnFileDilog->setIcon(QIcon(QStringLiteral(":/folder_open.svg")));
+    btnFileDilog->setIconSize(QSize(Scaled(16), Scaled(16)));
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    connect(ebxReportFileName, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
+    connect(btnFileDilog, &QToolButton::clicked, this, [this] { btnFileDilogClick(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+
+    // Only the width can change.
+    setFixedHeight(Scaled(127));
+    setMinimumWidth(Scaled(200));
+    resize(Scaled(414), Scaled(127));
+    move(0, 0);
+    PlaceControls();
+    UpdateOkButton();
+}
+
+void TdlgReportFile::SetSource(TGuidDataFile* dataFile, QTreeWidget* listView)
+{
+    FDataFile = dataFile;
+    FListView = listView;
+}
+
+void TdlgReportFile::PlaceControls()
+{
+    // Controls anchored on the right follow the right edge; the edit box widens.
+    const int grow = width() - Scaled(414);
+    gbxDlgReportFile->setGeometry(0, 0, width(), Scaled(81));
+    lblReportFile->move(Scaled(16), Scaled(33));
+    lblReportFile->adjustSize();
+    ebxReportFileName->setGeometry(Scaled(122), Scaled(29), std::max(0, Scaled(249) + grow), Scaled(24));
+    btnFileDilog->setGeometry(Scaled(377) + grow, Scaled(29), Scaled(25), Scaled(25));
+    btnOk->setGeometry(Scaled(250) + grow, Scaled(96), Scaled(75), Scaled(25));
+    btnCancel->setGeometry(Scaled(339) + grow, Scaled(96), Scaled(75), Scaled(25));
+}
+
+void TdlgReportFile::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    PlaceControls();
+}
+
+void TdlgReportFile::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TdlgReportFile::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TdlgReportFile::FormShow()
+{
+    if (FDataFile) {
+        try {
+            TWinPos pos(x(), y(), width(), height());
+            FDataFile->ReadWinPos(WinPosKey, pos);
+            move(pos.left, pos.top);
+            resize(pos.width, height());
+            char name[512];
+            FDataFile->ReadString(FileNameKey, name, int32_t(sizeof name));
+            ebxReportFileName->setText(QString::fromStdString(Cp1252ToUtf8(name)));
+        } catch (const CYdfException& e) {
+            ShowException(this, QString::fromLocal8Bit(e.Text()));
+        } catch (...) {
+            ShowCurrentException(this);
+        }
+    }
+    UpdateOkButton();
+}
+
+void TdlgReportFile::FormActivate()
+{
+    UpdateOkButton();
+}
+
+void TdlgReportFile::FormClose()
+{
+    if (FDataFile) {
+        try {
+            FDataFile->WriteWinPos(WinPosKey, TWinPos(x(), y(), width(), height()));
+            // An empty name writes nothing: the previous name stays.
+            // A name the store file's code page cannot hold would come back as
+            // another name: it is not stored, and the previous one stays.
+            std::string name;
+            if (Utf8ToCp1252(ebxReportFileName->text().toStdString(), name))
+                FDataFile->WriteString(FileNameKey, name.c_str());
+        } catch (const CYdfException& e) {
+            ShowException(this, QString::fromLocal8Bit(e.Text()));
+        } catch (...) {
+            ShowCurrentException(this);
+        }
+    }
+}
+
+void TdlgReportFile::done(int result)
+{
+    if (isVisible())
+        FormClose();
+    QDialog::done(result);
+}
+
+void TdlgReportFile::UpdateOkButton()
+{
+    const QString folder = FolderPart(ebxReportFileName->text());
+    btnOk->setEnabled(!folder.isEmpty() && QFileInfo(folder).isDir());
+}
+
+void TdlgReportFile::btnFileDilogClick()
+{
+    QString start = QString::fromStdString(PersonalFolder());
+    if (start.isEmpty())
+        start = QStringLiteral("/");
+    QFileDialog chooser(this);
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    chooser.setDirectory(start);
+    chooser.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    chooser.selectNameFilter(QStringLiteral("Text Files (*.txt)"));
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = chooser.selectedFiles();
+    if (!chosen.isEmpty())
+        ebxReportFileName->setText(WithTxtExtension(chosen.first()));
+}
+
+void TdlgReportFile::btnOkClick()
+{
+    WriteReport();
+    done(QDialog::Accepted);
+}
+
+void TdlgReportFile::btnCancelClick()
+{
+    done(QDialog::Rejected);
+}
+
+void TdlgReportFile::ReportFailure(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tallybox"), message, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void TdlgReportFile::WriteReport()
+{
+    if (!FListView)
+        return;
+
+    // Written straight through, so that every write is checked on its own.
+    QFile file(ebxReportFileName->text());
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        ReportFailure(QStringLiteral("Failed to create report file.   "));
+        return;
+    }
+
+    const auto writeLine = [&file](const QString& line) {
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        return file.write(bytes) == bytes.size();
+    };
+
+    const int count = FListView->topLevelItemCount();
+    bool ok = writeLine(ReportLine(QStringLiteral("ID"), QStringLiteral("GUID"), QStringLiteral("Description")))
+              && writeLine(QString(94, QLatin1Char('-'))) && writeLine(QString());
+    for (int i = 0; ok && i < count; ++i) {
+        const QTreeWidgetItem* item = FListView->topLevelItem(i);
+        ok = writeLine(ReportLine(item->text(0), item->text(1), item->text(2)));
+    }
+    if (ok)
+        ok = file.flush();
+    file.close();
+    if (ok)
+        ok = file.error() == QFileDevice::NoError;
+    if (!ok)
+        ReportFailure(QStringLiteral("Failed writing data to report file.   "));
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class TGuidDataFile;
+
+// The "Save to File" dialog: takes a file name and writes the stored list into
+// it as a plain-text table. Its position and the last file name are kept in
+// the store file between uses.
+class TdlgReportFile : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgReportFile(QWidget* owner = nullptr);
+
+    // The main window's store file (for the two settings) and stored list (the
+    // report's content). Neither is owned; either may be null.
+    void SetSource(TGuidDataFile* dataFile, QTreeWidget* listView);
+
+    QGroupBox* gbxDlgReportFile;
+    QLabel* lblReportFile;
+    QLineEdit* ebxReportFileName;
+    QToolButton* btnFileDilog;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void UpdateOkButton();
+    void btnFileDilogClick();
+    void btnOkClick();
+    void btnCancelClick();
+    void WriteReport();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceControls();
+    void ReportFailure(const QString& message);
+
+    TGuidDataFile* FDataFile = nullptr;
+    QTreeWidget* FListView = nullptr;
+};
+
+// The dialog while the menu command shows it; null otherwise.
+extern TdlgReportFile* dlgReportFile;
+
