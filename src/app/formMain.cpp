@@ -3,7 +3,9 @@
 #include "app/ExceptionDisplay.h"
 #include "app/ExePaths.h"
 #include "app/Utils.h"
+#include "app/Guidprinter.h"
 #include "app/dialogAbout.h"
+#include "app/dialogReportFile.h"
 #include "app/dialogStore.h"
 #include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
@@ -768,9 +770,23 @@ void TfrmMain::mnuExitClick()
     close();
 }
 
-void TfrmMain::mnuTextFileClick() {}
+void TfrmMain::mnuTextFileClick()
+{
+    try {
+        dlgReportFile = new TdlgReportFile(this);
+        dlgReportFile->SetSource(FDataFile.get(), lvStored);
+        dlgReportFile->exec();
+    } catch (...) {
+        ShowCurrentException(this);
+    }
+    delete dlgReportFile;
+    dlgReportFile = nullptr;
+}
 
-void TfrmMain::mnuPrintClick() {}
+void TfrmMain::mnuPrintClick()
+{
+    PrintStoredGuidsWithDialog(this, lvStored);
+}
 
 void TfrmMain::mnuShowHelpClick()
 {

@@ -324,3 +324,38 @@ TEST_F(MainWindow, MenusCarryTheirCommands)
 }
 
 } // namespace
+
+namespace {
+
+// The Tools and Help entries open their windows, modal ones over the main window.
+TEST_F(MainWindow, ToolsAndHelpEntriesOpenTheirWindows)
+{
+    for (QAction* entry : {w->mnuTextFile, w->mnuAbout}) {
+        QString shown;
+        QTimer::singleShot(50, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        entry->trigger();
+        EXPECT_FALSE(shown.isEmpty()) << entry->objectName().toStdString();
+    }
+    auto helpShown = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->windowTitle() == "Tallybox Help")
+                return top;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_EQ(helpShown(), nullptr);
+    w->activateWindow(); // shortcuts reach the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    QWidget* help = helpShown();
+    ASSERT_NE(help, nullptr);
+    help->hide();
+    QTest::mouseClick(w->tbbHelp, Qt::LeftButton);
+    EXPECT_NE(helpShown(), nullptr);
+}
+
+} // namespace
