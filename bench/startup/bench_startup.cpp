@@ -1,0 +1,112 @@
+// Start-up time of the program with a store file of 999 entries against a bare
+// Qt program that shows an empty main window, both on the offscreen platform:
+// from the start of the process until it reports its window shown (and, for
+// the program, its list filled). Each is started 7 times, alternating; the
+// medians are compared. Also the time of the closing steps for 999 entries.
+#include "datafile/Guiddatafile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Run {
+    double seconds = -1;
+    QByteArray output;
+};
+
+Run Launch(const QString& program, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProgram(program);
+    QElapsedTimer timer;
+    timer.start();
+    process.start();
+    Run run;
+    if (!process.waitForStarted(10000))
+        return run;
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(20000))
+            return run;
+    }
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    process.waitForFinished(20000);
+    run.output = process.readAllStandardOutput();
+    return run;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString bin = QCoreApplication::applicationDirPath();
+    QTemporaryDir root;
+    for (const char* name : {"home", "data", "config", "runtime"})
+        QDir(root.path()).mkpath(QLatin1String(name));
+    QFile::setPermissions(root.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root.path() + "/home");
+    env.insert("XDG_DATA_HOME", root.path() + "/data");
+    env.insert("XDG_CONFIG_HOME", root.path() + "/config");
+    env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+
+    // The store file the program finds: 999 entries with full descriptions.
+    const QString folder = root.path() + "/data/startup_tallybox";
+    QDir().mkpath(folder);
+    {
+        TGuidDataFile file((folder + "/StoredGuids.ydf").toLocal8Bit().constData());
+        TStoredGuid record;
+        for (int i = 1; i <= 999; ++i) {
+            char key[8], guid[40], description[48];
+            std::snprintf(key, sizeof key, "%03d", i);
+            std::snprintf(guid, sizeof guid, "%08X-0000-4000-8000-%012X", unsigned(i * 2654435761u), i);
+            std::snprintf(description, sizeof description, "Stored GUID number %03d, a description of 47 ch", i);
+            record.SetGuid(guid);
+            record.SetDescription(description);
+            file.WriteStoredGuid(key, record);
+        }
+        file.Close();
+    }
+
+    const int runs = 7;
+    std::vector<double> bare, tallybox, closing;
+    int listed = -1;
+    Launch(bin + "/startup_bare", env); // warm the file cache for both
+    Launch(bin + "/startup_tallybox", env);
+    for (int i = 0; i < runs; ++i) {
+        Run b = Launch(bin + "/startup_bare", env);
+        Run t = Launch(bin + "/startup_tallybox", env);
+        if (b.seconds < 0 || t.seconds < 0) {
+            std::fprintf(stderr, "a start failed\n");
+            return 1;
+        }
+        bare.push_back(b.seconds);
+        tallybox.push_back(t.seconds);
+        double close = -1;
+        std::sscanf(t.output.constData(), "ready %d\nclose %lf", &listed, &close);
+        closing.push_back(close);
+    }
+    const double b = Median(bare), t = Median(tallybox);
+    std::printf("start-up, median of %d (offscreen)\n", runs);
+    std::printf("  bare QMainWindow             %8.4f s\n", b);
+    std::printf("  Tallybox, %3d entries listed  %8.4f s\n", listed, t);
+    std::printf("  ratio %.2fx (goal <= 1.3x)\n", t / b);
+    std::printf("closing steps, 999 entries: %.4f s (median)\n", Median(closing));
+    return listed == 999 ? 0 : 1;
+}

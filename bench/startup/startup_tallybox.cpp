@@ -1,0 +1,37 @@
+// The program's start as its entry makes it (single-instance lock, quit
+// signals, instance server, main window), until the window is exposed, painted
+// and its list filled; then the closing steps, timed on their own.
+#include "app/formMain.h"
+#include "platform/QuitSignals.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    InstanceLock lock;
+    if (!lock.Acquire())
+        return 1;
+    QApplication app(argc, argv);
+    QuitSignals quitSignals;
+    InstanceServer server;
+    server.Listen();
+    TfrmMain window;
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+    std::printf("ready %d\n", window.lvStored->topLevelItemCount());
+    std::fflush(stdout);
+
+    QElapsedTimer closing;
+    closing.start();
+    window.FormClose();
+    std::printf("close %.6f\n", closing.nsecsElapsed() / 1e9);
+    std::fflush(stdout);
+    return 0;
+}
