@@ -143,7 +143,7 @@ TEST_F(StoredList, StoreAddsEditsAndCancels)
         EXPECT_EQ(d->ebxID->text(), "001");
         EXPECT_EQ(d->ebxGuid->text(), first);
         EXPECT_TRUE(d->mmoDescription->text().isEmpty());
-        EXPECT_TRUE(d->mmoDescription->hasFocus());
+        EXPECT_EQ(d->focusWidget(), d->mmoDescription); // focus on activation, whenever that comes
         QTest::keyClick(d, Qt::Key_Escape); // not bound to Cancel
         EXPECT_TRUE(d->isVisible());
         QTest::keyClicks(d->mmoDescription, QStringLiteral("first"));
