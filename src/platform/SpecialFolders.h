@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+// The current user's special folders. On this system the application-data
+// folder is the XDG data folder ($XDG_DATA_HOME, else ~/.local/share) and the
+// documents folder is the XDG documents folder (user-dirs.dirs, else
+// ~/Documents). A folder path longer than 255 characters, or one that cannot
+// be found, gives the empty text; nothing else is reported.
+
+// "AppData" or "Personal"; any other name gives the empty text.
+std::string ShellFolder(const std::string& name);
+
+// The application-data folder, a '/' and name; empty when that folder is unknown.
+std::string AppDataSubfolder(const std::string& name);
+
+// The documents folder.
+std::string PersonalFolder();
