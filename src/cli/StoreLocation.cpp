@@ -1,42 +1,38 @@
 #include "cli/StoreLocation.h"
 
-#include <cstdlib>
+#include "platform/SpecialFolders.h"
+
+#include <unistd.h>
 
 namespace tbcli {
 
 namespace {
 
-std::string DataFolder()
+// The window program's folder: beside this tool in a build, lib/tallybox/ in
+// an installation (bin/tallybox is only a link to it).
+std::string WindowProgramFolder()
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string folder;
-    if (xdg && xdg[0] == '/') {
-        folder = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/')
-            return {};
-        folder = std::string(home) + "/.local/share";
-    }
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (folder.size() > 255)
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
         return {};
-    return folder;
+    const std::string exe(buf, std::size_t(n));
+    const std::string folder = exe.substr(0, exe.rfind('/') + 1);
+    if (access((folder + "Tallybox").c_str(), X_OK) == 0)
+        return folder;
+    return folder + "../lib/tallybox/";
 }
 
 } // namespace
 
-std::string DefaultStoreFolder()
-{
-    const std::string data = DataFolder();
-    return data.empty() ? data : data + "/Tallybox";
-}
-
 std::string DefaultStorePath()
 {
-    const std::string folder = DefaultStoreFolder();
-    return folder.empty() ? folder : folder + "/StoredGuids.ydf";
+    // The folder is named after the window program's base name.
+    const std::string folder = AppDataSubfolder("Tallybox");
+    if (!folder.empty())
+        return folder + "/StoredGuids.ydf";
+    const std::string beside = WindowProgramFolder();
+    return beside.empty() ? beside : beside + "StoredGuids.ydf";
 }
 
 } // namespace tbcli
