@@ -45,6 +45,7 @@ public:
 private:
     std::string FPath;
     std::unique_ptr<CYdf> FFile;
+    bool FWritable = false;
 };
 
 // Why `id` cannot name a stored GUID, or nothing when it can: 1 to 7
