@@ -6,6 +6,7 @@
 # base name, and with it its data folder, stays "Tallybox"). The command line
 # tool goes on the PATH; its clipboard keeper sits with the window program.
 include(GNUInstallDirs)
+set(TALLYBOX_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallybox)
 set(TALLYBOX_LIBDIR lib/tallybox)
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
@@ -25,6 +26,10 @@ if(TARGET tallybox-cli)
   install(TARGETS tallybox-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(TARGETS tallybox-clipboard RUNTIME DESTINATION ${TALLYBOX_LIBDIR})
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${TALLYBOX_DOCDIR} RENAME copyright)
+endif()
 
 # The manual page, compressed as Debian keeps them.
 find_program(GZIP gzip REQUIRED)
@@ -53,5 +58,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-dejavu-core")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tallybox makes GUIDs and shows them as bare hex digits, in the dashed and braced forms, and as static const GUID, DEFINE_GUID and IMPLEMENT_OLECREATE declarations. It copies them to the clipboard and keeps the ones you need in a store under an ID and a description. tallybox-cli does the same from the shell.")
+    "Tallybox makes GUIDs and shows them as bare hex digits, in the dashed and\n"
+    "braced forms, and as static const GUID, DEFINE_GUID and IMPLEMENT_OLECREATE\n"
+    "declarations. It copies them to the clipboard and keeps the ones you need in\n"
+    "a store under an ID and a description. tallybox-cli does the same from the\n"
+    "shell.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 include(CPack)
