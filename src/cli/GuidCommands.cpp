@@ -83,6 +83,7 @@ int CmdNew(const Args& args)
 
     BlockWriter out(copy);
     tb::TimeOrderedGuidMaker timeOrdered;
+    tb::RandomGuidSource random;
     const bool v7 = parsed.Has("v7");
     char text[37];
     text[36] = '\n';
@@ -91,7 +92,7 @@ int CmdNew(const Args& args)
         if (v7)
             timeOrdered.NextBytes(bytes);
         else
-            tb::NewRandomGuidBytes(bytes);
+            random.Next(bytes);
         tb::GuidBytesToText(bytes, text);
         if (form == GuidForm::Plain) {
             // The window's current GUID is GuidToPlain of the new text, which

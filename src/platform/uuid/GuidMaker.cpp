@@ -1,7 +1,9 @@
 #include "platform/uuid/GuidMaker.h"
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <sys/random.h>
 #include <uuid/uuid.h>
 
 namespace tb {
@@ -21,6 +23,33 @@ void GuidBytesToText(const GuidBytes bytes, char out[36])
         out[pos++] = digits[bytes[i] >> 4];
         out[pos++] = digits[bytes[i] & 0x0F];
     }
+}
+
+void RandomGuidSource::Next(GuidBytes out)
+{
+    if (!FUseLibuuid && FUsed + 16 > sizeof FBuffer) {
+        std::size_t filled = 0;
+        while (filled < sizeof FBuffer) {
+            const ssize_t n = getrandom(FBuffer + filled, sizeof FBuffer - filled, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                FUseLibuuid = true;
+                break;
+            }
+            filled += std::size_t(n);
+        }
+        FUsed = 0;
+    }
+    if (FUseLibuuid) {
+        uuid_generate_random(out);
+        return;
+    }
+    std::memcpy(out, FBuffer + FUsed, 16);
+    std::memset(FBuffer + FUsed, 0, 16); // handed out once only
+    FUsed += 16;
+    out[6] = static_cast<unsigned char>(0x40 | (out[6] & 0x0F)); // version 4
+    out[8] = static_cast<unsigned char>(0x80 | (out[8] & 0x3F)); // RFC variant
 }
 
 std::string NewRandomGuidText()
@@ -57,7 +86,7 @@ TimeOrderedGuidMaker::TimeOrderedGuidMaker(std::uint64_t (*clockMs)()) : FClockM
 void TimeOrderedGuidMaker::NextBytes(GuidBytes out)
 {
     GuidBytes random;
-    NewRandomGuidBytes(random); // random bits for rand_b and a new counter start
+    FRandom.Next(random); // random bits for rand_b and a new counter start
 
     const std::uint64_t now = FClockMs() & 0xFFFFFFFFFFFFull;
     if (!FStarted || now > FLastMs) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,22 @@ void NewRandomGuidBytes(GuidBytes out);
 // A random (version 4) GUID as its 36-character text, upper case:
 // 8-4-4-4-12 hex digits joined by "-".
 std::string NewRandomGuidText();
+
+// Random (version 4) GUIDs for bulk use, the same kind that
+// NewRandomGuidBytes makes: kernel randomness with the version and variant
+// bits set. libuuid asks the kernel once per GUID (and makes a handful of
+// further system calls each time); this source draws 64 KiB of kernel
+// randomness at a time, so a million GUIDs cost a few hundred calls. When the
+// kernel call is not available it falls back to libuuid GUID by GUID.
+class RandomGuidSource {
+public:
+    void Next(GuidBytes out);
+
+private:
+    unsigned char FBuffer[65536];
+    std::size_t FUsed = sizeof FBuffer;
+    bool FUseLibuuid = false;
+};
 
 // Writes the 36-character upper-case text of `bytes` to `out` (no terminator).
 void GuidBytesToText(const GuidBytes bytes, char out[36]);
@@ -36,6 +53,7 @@ public:
 
 private:
     std::uint64_t (*FClockMs)();
+    RandomGuidSource FRandom;
     std::uint64_t FLastMs = 0;
     unsigned FCounter = 0;
     bool FStarted = false;

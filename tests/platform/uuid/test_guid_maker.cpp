@@ -22,6 +22,24 @@ TEST(RandomGuid, IsUpperCaseVersion4WithRfcVariant)
     EXPECT_EQ(seen.size(), 1000u);
 }
 
+// The bulk source runs through several refills of its buffer.
+TEST(RandomGuidSource, MakesDistinctVersion4GuidsAcrossRefills)
+{
+    tb::RandomGuidSource source;
+    std::set<std::string> seen;
+    for (int i = 0; i < 10000; ++i) {
+        tb::GuidBytes bytes;
+        source.Next(bytes);
+        char text[36];
+        tb::GuidBytesToText(bytes, text);
+        const std::string t(text, 36);
+        ASSERT_EQ(t[14], '4') << t;
+        ASSERT_NE(std::string("89AB").find(t[19]), std::string::npos) << t;
+        seen.insert(t);
+    }
+    EXPECT_EQ(seen.size(), 10000u);
+}
+
 TEST(GuidBytesToText, WritesGroupsInByteOrder)
 {
     const unsigned char bytes[16] = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F, 0x60, 0x71,
