@@ -1,0 +1,149 @@
+#include "app/dialogAbout.h"
+
+#include "app/DesignScale.h"
+#include "app/ExceptionDisplay.h"
+#include "app/dialogLicense.h"
+
+#include <QDesktopServices>
+#include <QFont>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QUrl>
+#include <memory>
+
+TdlgAbout* dlgAbout = nullptr;
+
+namespace {
+
+QFont ArialOf(int pixelSize, bool underline = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setUnderline(underline);
+    return font;
+}
+
+} // namespace
+
+TdlgAbout::TdlgAbout(QWidget* owner)
+    : QDialog(owner), imgLogo(new QLabel(this)), btnLicense(new QPushButton(tr("License"), this)),
+      btnOk(new QPushButton(tr("OK"), this)), pnlText(new QWidget(this)),
+      lblTitle(new QLabel(QStringLiteral("Tallybox"), pnlText)),
+      lblDescription(new QLabel(tr("The GUID maker and keeper"), pnlText)),
+      lblVersion(new QLabel(pnlText)), lblBy(new QLabel(QStringLiteral("by"), pnlText)),
+      lblBrindlecot(new QLabel(QStringLiteral("Brindlecot Software"), pnlText)),
+      lblDotCom(new QLabel(QStringLiteral("www.brindlecot.example"), pnlText)),
+      lblCopyright(new QLabel(pnlText))
+{
+    setObjectName(QStringLiteral("dlgAbout"));
+    const std::pair<QObject*, const char*> names[] = {
+        {imgLogo, "imgLogo"},         {btnLicense, "btnLicense"},   {btnOk, "btnOk"},
+        {pnlText, "pnlText"},         {lblTitle, "lblTitle"},       {lblDescription, "lblDescription"},
+        {lblVersion, "lblVersion"},   {lblBy, "lblBy"},             {lblBrindlecot, "lblBrindlecot"},
+        {lblDotCom, "lblDotCom"},     {lblCopyright, "lblCopyright"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QLatin1String(name));
+
+    setWindowTitle(QStringLiteral("About Tallybox"));
+    const auto px = [this](int design) { return ScaledToScreen(this, design); };
+    const int border = px(6);
+    setFixedSize(px(446) + 2 * border, px(282) + 2 * border);
+
+    imgLogo->setGeometry(border, border + px(10), px(185), px(159));
+    imgLogo->setAlignment(Qt::AlignCenter);
+    imgLogo->setPixmap(QPixmap(QStringLiteral(":/logo.svg")).scaled(imgLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    btnOk->setGeometry(border + px(55), border + px(237), px(75), px(25));
+    btnLicense->setGeometry(border + px(55), border + px(177), px(75), px(25));
+    btnOk->setDefault(true);
+    btnOk->setAutoDefault(true);
+    setTabOrder(btnOk, btnLicense);
+
+    pnlText->setGeometry(border + px(446 - 261), border, px(261), px(282));
+
+    lblTitle->setFont(ArialOf(px(20)));
+    lblDescription->setFont(ArialOf(px(18)));
+    lblBy->setFont(ArialOf(px(15)));
+    lblBrindlecot->setFont(ArialOf(px(18)));
+    lblDotCom->setFont(ArialOf(px(15), true));
+    lblDotCom->setCursor(Qt::PointingHandCursor);
+    lblDotCom->setToolTip(QString::fromLatin1(kMakerWebAddress));
+    lblDotCom->installEventFilter(this);
+
+    lblVersion->setText(QStringLiteral("Version 1.0.1.2"));
+    lblCopyright->setText(tr("Copyright (c) 2026\nBrindlecot Software"));
+    lblCopyright->setWordWrap(true);
+
+    // Each label is centred across the text panel at its design height.
+    const struct {
+        QLabel* label;
+        int top;
+        int height;
+    } rows[] = {{lblTitle, 16, 0},  {lblDescription, 46, 0}, {lblVersion, 69, 0},     {lblBy, 100, 0},
+                {lblBrindlecot, 121, 0}, {lblDotCom, 175, 17}, {lblCopyright, 203, 38}};
+    for (const auto& row : rows) {
+        row.label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        const int fits = row.label->heightForWidth(pnlText->width());
+        const int height = qMax(px(row.height), qMax(fits, row.label->sizeHint().height()));
+        row.label->setGeometry(0, px(row.top), pnlText->width(), height);
+    }
+
+    connect(btnOk, &QPushButton::clicked, this, &TdlgAbout::btnOkClick);
+    connect(btnLicense, &QPushButton::clicked, this, &TdlgAbout::btnLicenseClick);
+    CentreOnScreen(this);
+    btnOk->setFocus();
+}
+
+void TdlgAbout::btnOkClick()
+{
+    reject(); // the box's result is not read
+}
+
+void TdlgAbout::btnLicenseClick()
+{
+    try {
+        dlgLicense = new TdlgLicense(this);
+        dlgLicense->exec();
+        delete dlgLicense;
+        dlgLicense = nullptr;
+        btnOk->setFocus();
+    } catch (...) {
+        delete dlgLicense;
+        dlgLicense = nullptr;
+        ShowCurrentException(this);
+    }
+}
+
+void TdlgAbout::lblDotComClick()
+{
+    if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebAddress)))) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"),
+                        QStringLiteral("Unable to open browser."), QMessageBox::Ok);
+        box.exec();
+    }
+}
+
+bool TdlgAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblDotCom && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        lblDotComClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShowAboutBox(QWidget* owner)
+{
+    try {
+        dlgAbout = new TdlgAbout(owner);
+        dlgAbout->exec();
+    } catch (...) {
+        ShowCurrentException(owner);
+    }
+    delete dlgAbout;
+    dlgAbout = nullptr;
+}

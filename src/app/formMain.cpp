@@ -1,0 +1,507 @@
+#include "app/formMain.h"
+
+#include "app/ExceptionDisplay.h"
+#include "app/ExePaths.h"
+#include "app/Utils.h"
+#include "guid/Guidformat.h"
+#include "platform/NewGuid.h"
+#include "platform/SingleInstance.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const char* const Caption = "Tallybox";
+const char* const PasteRefused = "The clipboard data is not in an acceptalbe GUID format.   ";
+const int ExcerptLength = 40;
+
+// A hint: the part before '|' is the tooltip, the part after it the status-bar text.
+template <typename T>
+void SetHint(T* target, const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    target->setToolTip(bar < 0 ? hint : hint.left(bar));
+    target->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+QString FromBytes(const std::string& bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToBytes(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromLatin1(Caption));
+    setWindowIcon(QIcon(QStringLiteral(":/tallybox.svg")));
+    setContextMenuPolicy(Qt::NoContextMenu);
+    if (const QScreen* s = screen())
+        FScale = s->logicalDotsPerInchY() / 120.0;
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(Scaled(13));
+    setFont(font);
+
+    BuildActions();
+    BuildMenus();
+    BuildToolBar();
+    BuildClientArea();
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+
+    // Design state: the display shows its own name until the window is first activated.
+    mmoGuid->blockSignals(true);
+    mmoGuid->setPlainText(QStringLiteral("mmoGuid"));
+    mmoGuid->blockSignals(false);
+
+    setMinimumSize(Scaled(520), Scaled(310));
+    resize(Scaled(597), Scaled(467) + MainMenu1->sizeHint().height());
+
+    try {
+        FormCreate();
+    } catch (...) {
+        ShowCurrentException(this);
+    }
+}
+
+TfrmMain::~TfrmMain() = default;
+
+int TfrmMain::Scaled(int designPixels) const
+{
+    return static_cast<int>(std::lround(designPixels * FScale));
+}
+
+QAction* TfrmMain::MenuItem(QMenu* menu, QAction* action, const char* name)
+{
+    // A menu entry bound to a command: it shows the command's caption, shortcut and
+    // enabled state, and runs the command. The shortcut itself belongs to the command.
+    auto* item = new QAction(action->text(), menu);
+    item->setObjectName(QLatin1String(name));
+    item->setShortcut(action->shortcut());
+    item->setShortcutContext(Qt::WidgetShortcut);
+    item->setEnabled(action->isEnabled());
+    connect(action, &QAction::changed, item, [item, action] {
+        item->setText(action->text());
+        item->setShortcut(action->shortcut());
+        item->setEnabled(action->isEnabled());
+    });
+    connect(item, &QAction::triggered, action, &QAction::trigger);
+    menu->addAction(item);
+    return item;
+}
+
+void TfrmMain::BuildActions()
+{
+    ActionList1 = new QActionGroup(this);
+    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    ActionList1->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    auto make = [this](const char* name, const QString& caption, const QKeySequence& key,
+                       const char* picture, void (TfrmMain::*handler)()) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(key);
+        if (picture)
+            a->setIcon(QIcon(QLatin1String(picture)));
+        ActionList1->addAction(a);
+        addAction(a); // the shortcut works anywhere in the window
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    actNewGuid = make("actNewGuid", QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                      ":/tbb_new.svg", &TfrmMain::actNewGuidExecute);
+    actDelete = make("actDelete", QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete),
+                     ":/tbb_delete.svg", &TfrmMain::actDeleteExecute);
+    actStore = make("actStore", QStringLiteral("Store ..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                    ":/tbb_store.svg", &TfrmMain::actStoreExecute);
+    actCopy = make("actCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                   ":/tbb_copy.svg", &TfrmMain::actCopyExecute);
+    actPaste = make("actPaste", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), nullptr,
+                    &TfrmMain::actPasteExecute);
+}
+
+void TfrmMain::BuildMenus()
+{
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto plain = [](QMenu* menu, const QString& caption, const char* name) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(QLatin1String(name));
+        return item;
+    };
+
+    mnuFile = MainMenu1->addMenu(QStringLiteral("File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = plain(mnuFile, QStringLiteral("Exit"), "mnuExit");
+    connect(mnuExit, &QAction::triggered, this, &TfrmMain::mnuExitClick);
+
+    mnuGuid = MainMenu1->addMenu(QStringLiteral("Guid"));
+    mnuGuid->setObjectName(QStringLiteral("mnuGuid"));
+    mnuNew = MenuItem(mnuGuid, actNewGuid, "mnuNew");
+    Store = MenuItem(mnuGuid, actStore, "Store");
+    mnuGuid->addSeparator();
+    mnuCopy = MenuItem(mnuGuid, actCopy, "mnuCopy");
+    mnuPaste = MenuItem(mnuGuid, actPaste, "mnuPaste");
+    mnuGuid->addSeparator();
+    mnuDelete = MenuItem(mnuGuid, actDelete, "mnuDelete");
+
+    mnuTools = MainMenu1->addMenu(QStringLiteral("Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    mnuTextFile = plain(mnuTools, QStringLiteral("Save to File ..."), "mnuTextFile");
+    mnuPrint = plain(mnuTools, QStringLiteral("Print Report ..."), "mnuPrint");
+    connect(mnuTextFile, &QAction::triggered, this, &TfrmMain::mnuTextFileClick);
+    connect(mnuPrint, &QAction::triggered, this, &TfrmMain::mnuPrintClick);
+
+    mnuHelp = MainMenu1->addMenu(QStringLiteral("Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuShowHelp = plain(mnuHelp, QStringLiteral("Help"), "mnuShowHelp");
+    mnuShowHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(mnuShowHelp);
+    mnuAbout = plain(mnuHelp, QStringLiteral("About ..."), "mnuAbout");
+    connect(mnuShowHelp, &QAction::triggered, this, &TfrmMain::mnuShowHelpClick);
+    connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
+
+    pumEdit = new QMenu(this);
+    pumEdit->setObjectName(QStringLiteral("pumEdit"));
+    pumCopy = MenuItem(pumEdit, actCopy, "pumCopy");
+    pumPaste = MenuItem(pumEdit, actPaste, "pumPaste");
+    pumStore = MenuItem(pumEdit, actStore, "pumStore");
+    pumClear = plain(pumEdit, QStringLiteral("Clear"), "pumClear");
+    connect(pumClear, &QAction::triggered, this, &TfrmMain::pumClearClick);
+    connect(pumEdit, &QMenu::aboutToShow, this, &TfrmMain::pumEditPopup);
+
+    pumlvStored = new QMenu(this);
+    pumlvStored->setObjectName(QStringLiteral("pumlvStored"));
+    pumDelete = MenuItem(pumlvStored, actDelete, "pumDelete");
+}
+
+void TfrmMain::BuildToolBar()
+{
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(Scaled(32), Scaled(32)));
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+
+    auto gap = [this](int width) {
+        auto* spacer = new QWidget(ToolBar);
+        spacer->setFixedWidth(Scaled(width));
+        ToolBar->addWidget(spacer);
+    };
+    auto button = [this](const char* name, QAction* action) {
+        auto* b = new QToolButton(ToolBar);
+        b->setObjectName(QLatin1String(name));
+        if (action)
+            b->setDefaultAction(action);
+        b->setAutoRaise(false);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setFixedSize(Scaled(39), Scaled(40));
+        b->setIconSize(ToolBar->iconSize());
+        ToolBar->addWidget(b);
+        return b;
+    };
+
+    gap(12);
+    tbbGenerate = button("tbbGenerate", actNewGuid);
+    gap(8);
+    tbbCopy = button("tbbCopy", actCopy);
+    gap(8);
+    tbbStore = button("tbbStore", actStore);
+    gap(8);
+    tbbDelete = button("tbbDelete", actDelete);
+    gap(8);
+
+    pnlFormats = new QWidget(ToolBar);
+    pnlFormats->setObjectName(QStringLiteral("pnlFormats"));
+    pnlFormats->setFixedWidth(Scaled(198));
+    pnlFormats->setMinimumHeight(Scaled(40));
+    auto* panelLayout = new QVBoxLayout(pnlFormats);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(Scaled(2));
+    lblFormats = new QLabel(QStringLiteral("GUID Format:"), pnlFormats);
+    lblFormats->setObjectName(QStringLiteral("lblFormats"));
+    cbxFormat = new QComboBox(pnlFormats);
+    cbxFormat->setObjectName(QStringLiteral("cbxFormat"));
+    cbxFormat->addItems({QStringLiteral("None"), QStringLiteral("Plain"), QStringLiteral("Registry"),
+                         QStringLiteral("static const GUID"), QStringLiteral("DEFINE_GUID"),
+                         QStringLiteral("IMPLEMENT_OLECREATE (MFC)")});
+    cbxFormat->setCurrentIndex(-1);
+    SetHint(cbxFormat, QStringLiteral("GUID format|Format for the GUID display and copy to clipboard"));
+    connect(cbxFormat, &QComboBox::activated, this, &TfrmMain::cbxFormatChange);
+    lblFormats->setBuddy(cbxFormat);
+    panelLayout->addWidget(lblFormats);
+    panelLayout->addWidget(cbxFormat);
+    ToolBar->addWidget(pnlFormats);
+    gap(8);
+
+    tbbHelp = button("tbbHelp", nullptr);
+    tbbHelp->setIcon(QIcon(QStringLiteral(":/tbb_help.svg")));
+    connect(tbbHelp, &QToolButton::clicked, this, &TfrmMain::tbbHelpClick);
+}
+
+void TfrmMain::BuildClientArea()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("pnlClient"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(Scaled(6), Scaled(8), Scaled(6), Scaled(6));
+    layout->setSpacing(Scaled(8));
+
+    mmoGuid = new QPlainTextEdit(client);
+    mmoGuid->setObjectName(QStringLiteral("mmoGuid"));
+    mmoGuid->setReadOnly(true);
+    mmoGuid->setTabChangesFocus(true);
+    mmoGuid->setFixedHeight(Scaled(73));
+    mmoGuid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mmoGuid, &QPlainTextEdit::customContextMenuRequested, this,
+            [this](const QPoint& at) { pumEdit->popup(mmoGuid->viewport()->mapToGlobal(at)); });
+    connect(mmoGuid, &QPlainTextEdit::textChanged, this, &TfrmMain::mmoGuidChange);
+    layout->addWidget(mmoGuid);
+
+    gbStored = new QGroupBox(QStringLiteral("Stored GUIDs"), client);
+    gbStored->setObjectName(QStringLiteral("gbStored"));
+    auto* groupLayout = new QVBoxLayout(gbStored);
+    groupLayout->setContentsMargins(Scaled(6), Scaled(6), Scaled(6), Scaled(6));
+
+    lvStored = new QTreeWidget(gbStored);
+    lvStored->setObjectName(QStringLiteral("lvStored"));
+    lvStored->setColumnCount(3);
+    lvStored->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("GUID"), QStringLiteral("Description")});
+    lvStored->setRootIsDecorated(false);
+    lvStored->setItemsExpandable(false);
+    lvStored->setUniformRowHeights(true);
+    lvStored->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvStored->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvStored->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvStored->setAllColumnsShowFocus(true);
+    // The last column takes whatever width the first two leave.
+    lvStored->header()->setStretchLastSection(false);
+    lvStored->header()->setMinimumSectionSize(Scaled(24));
+    lvStored->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    QFont listFont(QStringLiteral("Courier New"));
+    listFont.setStyleHint(QFont::TypeWriter);
+    listFont.setPixelSize(Scaled(13));
+    lvStored->setFont(listFont);
+    lvStored->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvStored, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pumlvStored->popup(lvStored->viewport()->mapToGlobal(at)); });
+    connect(lvStored, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvStoredChange);
+    connect(lvStored, &QTreeWidget::itemChanged, this, &TfrmMain::lvStoredChange);
+    groupLayout->addWidget(lvStored);
+    layout->addWidget(gbStored, 1);
+
+    setCentralWidget(client);
+}
+
+void TfrmMain::AssignHints()
+{
+    SetHint(actNewGuid, QStringLiteral("New GUID (CTRL-N)|Generate and display a new GUID"));
+    SetHint(actCopy, QStringLiteral("Copy (CTRL-C)|Copy the displayed GUID to the clipboard"));
+    SetHint(actStore, QStringLiteral("Store (CTRL-S)|Save or edit the displayed GUID in the store file"));
+    SetHint(actDelete, QStringLiteral("Delete (DEL)|Delete the displayed GUID (can't be undone)"));
+    SetHint(cbxFormat, QStringLiteral("Guid format|Format for the displayed GUID (and copy to clipboard)"));
+    SetHint(tbbHelp, QStringLiteral("Help (F1)|Open Tallybox help"));
+    SetHint(mmoGuid, QStringLiteral("GUID display|Display new or stored GUID"));
+    SetHint(lvStored, QStringLiteral("Stored GUIDs|List of GUIDs saved in store file"));
+}
+
+void TfrmMain::FormCreate()
+{
+    WriteInstanceHandle(WindowHandle(this));
+
+    lvStored->setColumnWidth(0, 40);
+    lvStored->setColumnWidth(1, 320);
+
+    const QFileInfo program(ProgramFile());
+    ExePath = program.absolutePath() + QLatin1Char('/');
+    ExeBaseName = program.completeBaseName();
+
+    // No store file yet: the window starts as on a first start, at the top-left
+    // corner with its design size and the format "None".
+    cbxFormat->setCurrentIndex(0);
+    move(0, 0);
+
+    AssignHints();
+}
+
+bool TfrmMain::event(QEvent* e)
+{
+    // The window is activated for the first time right after it is first shown;
+    // later activations (back from a dialog or another program) change nothing.
+    if (e->type() == QEvent::WindowActivate && !FActivated) {
+        FActivated = true;
+        FormActivate();
+    }
+    return QMainWindow::event(e);
+}
+
+QString TfrmMain::DisplayText() const
+{
+    QString text = mmoGuid->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+void TfrmMain::SetDisplayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    mmoGuid->setPlainText(shown);
+}
+
+void TfrmMain::GenerateGuid()
+{
+    ShowGuid(QString::fromStdString(NewGuidText()));
+}
+
+void TfrmMain::ShowGuid(const QString& text)
+{
+    const std::string plain = GuidToPlain(ToBytes(text));
+    FCurrentGuid = FromBytes(plain);
+    SetDisplayText(FromBytes(GuidToFormat(cbxFormat->currentIndex(), plain)));
+}
+
+void TfrmMain::UpdateCommandStates()
+{
+    const bool shown = !mmoGuid->document()->isEmpty();
+    actCopy->setEnabled(shown);
+    actStore->setEnabled(shown);
+    actDelete->setEnabled(!lvStored->selectedItems().isEmpty());
+    actPaste->setEnabled(!ReadClipboardText().isEmpty());
+}
+
+QString TfrmMain::ReadClipboardText() const
+{
+    // Clipboard text ends at its first zero character, as 8-bit clipboard text does.
+    QString text = QGuiApplication::clipboard()->text();
+    const qsizetype end = text.indexOf(QChar(0));
+    if (end >= 0)
+        text.truncate(end);
+    return text;
+}
+
+bool TfrmMain::AcceptPastedGuid(QString& text) const
+{
+    std::string bytes = ToBytes(text);
+    const bool accepted = AcceptGuidText(bytes);
+    text = FromBytes(bytes);
+    return accepted;
+}
+
+void TfrmMain::FormActivate()
+{
+    SetDisplayText(QString());
+}
+
+void TfrmMain::actNewGuidExecute()
+{
+    GenerateGuid();
+    lvStored->clearSelection();
+    mmoGuid->setFocus();
+    mmoGuid->selectAll();
+}
+
+void TfrmMain::actCopyExecute()
+{
+    mmoGuid->setFocus();
+    mmoGuid->selectAll();
+    const QString text = DisplayText();
+    if (text.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TfrmMain::actPasteExecute()
+{
+    QString text = ReadClipboardText();
+    if (AcceptPastedGuid(text)) {
+        ShowGuid(text);
+        lvStored->clearSelection();
+        mmoGuid->setFocus();
+        mmoGuid->selectAll();
+        return;
+    }
+    const QString excerpt =
+        text.size() > ExcerptLength ? text.left(ExcerptLength) + QLatin1String(" ...") : text;
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(Caption),
+                    QString::fromLatin1(PasteRefused) + QLatin1String("\n\n\"") + excerpt +
+                        QLatin1Char('"'),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TfrmMain::actStoreExecute() {}
+
+void TfrmMain::actDeleteExecute() {}
+
+void TfrmMain::pumClearClick()
+{
+    SetDisplayText(QString());
+}
+
+void TfrmMain::pumEditPopup()
+{
+    UpdateCommandStates();
+    pumClear->setEnabled(!mmoGuid->document()->isEmpty());
+}
+
+void TfrmMain::cbxFormatChange()
+{
+    ShowGuid(FCurrentGuid);
+}
+
+void TfrmMain::mmoGuidChange()
+{
+    UpdateCommandStates();
+}
+
+void TfrmMain::lvStoredChange()
+{
+    UpdateCommandStates();
+}
+
+void TfrmMain::mnuExitClick()
+{
+    close();
+}
+
+void TfrmMain::mnuTextFileClick() {}
+
+void TfrmMain::mnuPrintClick() {}
+
+void TfrmMain::mnuShowHelpClick() {}
+
+void TfrmMain::tbbHelpClick()
+{
+    mnuShowHelpClick();
+}
+
+void TfrmMain::mnuAboutClick() {}

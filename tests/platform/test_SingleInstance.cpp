@@ -1,0 +1,153 @@
+// One instance per user, checked with real processes in a private user setting.
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+class SingleInstance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FRoot.isValid());
+        for (const char* sub : {"run", "home", "config"})
+            ASSERT_TRUE(QDir(FRoot.path()).mkpath(QLatin1String(sub)));
+        QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FEnv = QProcessEnvironment::systemEnvironment();
+        FEnv.insert("XDG_RUNTIME_DIR", Path("run"));
+        FEnv.insert("HOME", Path("home"));
+        FEnv.insert("XDG_CONFIG_HOME", Path("config"));
+        FEnv.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QString Path(const char* sub) const { return FRoot.path() + '/' + QLatin1String(sub); }
+
+    // Starts a process in the private setting.
+    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& args = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(FEnv);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(program, args);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    // Starts the program and expects it to end at once with exit code 0.
+    void ExpectSecondStartEnds()
+    {
+        auto second = Start(QStringLiteral(TALLYBOX_EXE));
+        ASSERT_TRUE(second->waitForFinished(15000));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0);
+    }
+
+    // Waits for a line of the helper's output that begins with `word`.
+    static QString WaitForLine(QProcess& p, const QString& word, int ms = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QString seen;
+        while (timer.elapsed() < ms) {
+            while (p.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
+                if (line.startsWith(word))
+                    return line;
+            }
+            p.waitForReadyRead(100);
+        }
+        return {};
+    }
+
+    static void Stop(QProcess& p)
+    {
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir FRoot;
+    QProcessEnvironment FEnv;
+};
+
+TEST_F(SingleInstance, SecondStartBringsTheFirstForwardAndEnds)
+{
+    auto first = Start(QStringLiteral(INSTANCE_HELPER));
+    const QString ready = WaitForLine(*first, "ready");
+    ASSERT_FALSE(ready.isEmpty());
+    const QString handle = ready.section(' ', 1);
+
+    ExpectSecondStartEnds();
+    EXPECT_EQ(WaitForLine(*first, "activated"), "activated " + handle);
+    Stop(*first);
+
+    // With the first one gone, the program becomes the first instance itself: it keeps
+    // running, records its own handle, and a further start ends.
+    auto program = Start(QStringLiteral(TALLYBOX_EXE));
+    EXPECT_FALSE(program->waitForFinished(1500));
+    const QString settingsFile = Path("config") + "/Brindlecot/Tallybox.conf";
+    const int recorded = QSettings(settingsFile, QSettings::IniFormat).value("InstanceHandle").toInt();
+    EXPECT_NE(recorded, 0);
+    EXPECT_NE(QString::number(recorded), handle);
+    ExpectSecondStartEnds();
+    EXPECT_EQ(program->state(), QProcess::Running);
+    Stop(*program);
+}
+
+TEST_F(SingleInstance, HandleThatNamesNoWindowBringsNothingForward)
+{
+    auto first = Start(QStringLiteral(INSTANCE_HELPER), {QStringLiteral("stale")});
+    ASSERT_FALSE(WaitForLine(*first, "ready").isEmpty());
+    ExpectSecondStartEnds();
+    EXPECT_TRUE(WaitForLine(*first, "activated", 1000).isEmpty());
+    Stop(*first);
+}
+
+TEST_F(SingleInstance, RuntimeFolderIsPrivateToTheUser)
+{
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_CACHE_HOME");
+    qputenv("HOME", Path("home").toLocal8Bit());
+
+    qputenv("XDG_RUNTIME_DIR", Path("run").toLocal8Bit());
+    EXPECT_EQ(InstanceRuntimeFolder(), Path("run"));
+
+    // A folder others may enter, or none at all: a private folder of the user's own.
+    for (const char* runtime : {"/tmp", ""}) {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        const QString folder = InstanceRuntimeFolder();
+        EXPECT_TRUE(folder.startsWith(Path("home") + "/.cache/")) << folder.toStdString();
+        struct stat st;
+        ASSERT_EQ(stat(folder.toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+
+    qputenv("XDG_RUNTIME_DIR", saved);
+    qputenv("HOME", savedHome);
+    if (!savedCache.isEmpty())
+        qputenv("XDG_CACHE_HOME", savedCache);
+}
+
+TEST(WindowHandles, AreStableUniqueAndNeverZero)
+{
+    QWidget a, b;
+    const int ha = WindowHandle(&a);
+    EXPECT_NE(ha, 0);
+    EXPECT_EQ(WindowHandle(&a), ha);
+    EXPECT_NE(WindowHandle(&b), ha);
+    EXPECT_FALSE(IsWindow(0));
+}
+
+} // namespace
