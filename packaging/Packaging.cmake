@@ -65,3 +65,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "shell.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 include(CPack)
+
+# Everything the package installs, so that packing needs only this built.
+add_custom_target(tallybox_package_files)
+foreach(target Tallybox hhctrl tallybox_help tallybox-cli tallybox-clipboard tallybox_icons tallybox_man)
+  if(TARGET ${target})
+    add_dependencies(tallybox_package_files ${target})
+  endif()
+endforeach()

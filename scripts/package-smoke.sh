@@ -17,8 +17,8 @@ SUDO=""
 fail() { echo "package-smoke: FAILED: $*" >&2; exit 1; }
 step() { echo "package-smoke: $*"; }
 
-# The package holds every program: build whatever is out of date, then pack.
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+# Build whatever the package holds that is out of date, then pack.
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target tallybox_package_files
 rm -f "$BUILD_DIR"/tallybox_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
 deb=$(ls "$(realpath "$BUILD_DIR")"/tallybox_*.deb)
