@@ -106,15 +106,15 @@ StoreFile::StoreFile(const std::string& path, Access access) : FPath(path)
     } catch (const CYdfException& e) {
         ThrowOpenFailure(path, e, access == Access::Write);
     }
-    FWritable = access == Access::Write;
 }
 
 StoreFile::~StoreFile()
 {
-    // A writer that did not get to Close() failed half-way: its index is not
-    // written back, so the file keeps the state of its last close (records
-    // written since then are dead space). The descriptor goes with the process.
-    if (FFile && FWritable && FFile->IsOpen())
+    // A writer that changed records but did not get to Close() failed
+    // half-way: its index is not written back, so the file keeps the state of
+    // its last close (records appended since then are dead space). The object
+    // is let go unclosed; its descriptor and lock end with the process.
+    if (FFile && FChanged && FFile->IsOpen())
         (void)FFile.release();
 }
 
@@ -169,6 +169,7 @@ void StoreFile::Put(const StoredEntry& entry)
     record.SetGuid(entry.guid.c_str());
     record.SetDescription(description.c_str());
     try {
+        FChanged = true;
         static_cast<TGuidDataFile&>(*FFile).WriteStoredGuid(key.c_str(), record);
     } catch (const CYdfException& e) {
         throw StoreError{"writing the store file " + FPath + " failed: " + Describe(e) + "; nothing was changed"};
@@ -181,6 +182,7 @@ bool StoreFile::Remove(const std::string& id)
     if (!Utf8ToCp1252(id, key) || key.empty() || key[0] == '~')
         return false;
     try {
+        FChanged = true;
         return FFile->DeleteData(key.c_str());
     } catch (const CYdfException& e) {
         throw StoreError{"writing the store file " + FPath + " failed: " + Describe(e) + "; nothing was changed"};

@@ -45,7 +45,7 @@ public:
 private:
     std::string FPath;
     std::unique_ptr<CYdf> FFile;
-    bool FWritable = false;
+    bool FChanged = false; // records written or deleted since opening
 };
 
 // Why `id` cannot name a stored GUID, or nothing when it can: 1 to 7
