@@ -1,0 +1,58 @@
+#include "platform/file/FaultInjection.h"
+
+namespace tbfile {
+namespace {
+struct Plan {
+    bool counting = false;
+    FaultOp op = FaultOp::Any;
+    int64_t nth = 0;  // 0: count only
+    FaultKind kind = FaultKind::IoError;
+    int64_t seen = 0;
+    bool fired = false;
+};
+Plan g_plan;
+}  // namespace
+
+void ArmFault(FaultOp op, int64_t nth, FaultKind kind)
+{
+    g_plan = Plan{true, op, nth, kind, 0, false};
+}
+
+void StartCounting()
+{
+    g_plan = Plan{true, FaultOp::Any, 0, FaultKind::IoError, 0, false};
+}
+
+void DisarmFault()
+{
+    g_plan = Plan{};
+}
+
+int64_t CountedOperations()
+{
+    return g_plan.seen;
+}
+
+bool FaultFired()
+{
+    return g_plan.fired;
+}
+
+namespace detail {
+bool FaultHit(FaultOp op, FaultKind* kind)
+{
+    if (!g_plan.counting)
+        return false;
+    if (g_plan.op != FaultOp::Any && g_plan.op != op)
+        return false;
+    ++g_plan.seen;
+    if (g_plan.nth != 0 && g_plan.seen == g_plan.nth) {
+        g_plan.fired = true;
+        *kind = g_plan.kind;
+        return true;
+    }
+    return false;
+}
+}  // namespace detail
+
+}  // namespace tbfile

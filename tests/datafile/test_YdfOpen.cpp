@@ -1,0 +1,177 @@
+// Opening and creating: key types, dispositions, access, sharing, and the
+// error codes and texts of failed opens.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TempFolder.h"
+#include "datafile/Guiddatafile.h"
+#include "datafile/Ydf.h"
+#include "platform/file/FaultInjection.h"
+
+namespace {
+
+int CodeOf(const std::function<void()>& f, std::string* text = nullptr)
+{
+    try {
+        f();
+    } catch (const CYdfException& e) {
+        if (text)
+            *text = e.Text();
+        return e.Code();
+    }
+    return -1;
+}
+
+class YdfOpen : public testing::Test {
+protected:
+    TempFolder dir;
+    std::string path = dir.File("data.ydf");
+};
+
+TEST_F(YdfOpen, KeyTypeMustMatchUnlessZeroIsAsked)
+{
+    {
+        CYdf f(path.c_str(), 5, OPEN_ALWAYS, kRW);
+        f.WriteInt("a key of up to thirty-one chars", 7);
+    }
+    auto before = ReadAll(path);
+    std::string text;
+    EXPECT_EQ(CodeOf([&] { CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW); }, &text), 3);
+    EXPECT_EQ(text, "The index key type does not match");
+    EXPECT_EQ(ReadAll(path), before);
+
+    // The failed construction let go of its handle: an exclusive open works.
+    CYdf any(path.c_str(), 0, OPEN_EXISTING, kRW);
+    EXPECT_EQ(any.KeyType(), 5);
+    EXPECT_EQ(any.ReadInt("A KEY OF UP TO THIRTY-ONE CHARS", 0), 7);
+    EXPECT_EQ(CodeOf([&] { any.WriteInt("a key of thirty-two characters!!", 1); }), 3);
+}
+
+TEST_F(YdfOpen, AnEmptyFileIsRefused)
+{
+    WriteAll(path, {});
+    EXPECT_EQ(CodeOf([&] { CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW); }), 3);
+    EXPECT_EQ(ReadAll(path).size(), 0u);
+    std::string text;
+    CodeOf([&] { CYdf f(path.c_str(), 0, OPEN_ALWAYS, kRW); }, &text);
+    EXPECT_NE(text.find("damaged"), std::string::npos) << text;
+}
+
+TEST_F(YdfOpen, DispositionsNeverOverwriteAnExistingFile)
+{
+    {
+        CYdf f(path.c_str(), 3, CREATE_NEW, kRW);
+        f.WriteInt("a", 1);
+    }
+    auto before = ReadAll(path);
+    EXPECT_EQ(CodeOf([&] { CYdf f(path.c_str(), 3, CREATE_NEW, kRW); }), 80);
+    for (int32_t disposition : {OPEN_EXISTING, OPEN_ALWAYS}) {
+        CYdf f(path.c_str(), 3, disposition, kRW);
+        EXPECT_EQ(f.ReadInt("a", 0), 1);
+        f.Close();
+        EXPECT_EQ(ReadAll(path), before);
+    }
+    // Truncating dispositions ask for an empty file and get a new one.
+    {
+        CYdf f(path.c_str(), 3, TRUNCATE_EXISTING, kRW);
+        EXPECT_EQ(f.EntryCount(), 0);
+    }
+    EXPECT_EQ(ReadAll(path).size(), 356u + 1024u * 16u);
+}
+
+TEST_F(YdfOpen, FailedOpensCarryTheSystemCodeAndText)
+{
+    std::string text;
+    EXPECT_EQ(CodeOf([&] { CYdf f(dir.File("none.ydf").c_str(), 3, OPEN_EXISTING, kRW); }, &text), 2);
+    EXPECT_EQ(text, "The file cannot be found.");
+    EXPECT_EQ(CodeOf([&] { CYdf f(dir.File("no/such/dir.ydf").c_str(), 3, OPEN_ALWAYS, kRW); }), 3);
+    EXPECT_EQ(CodeOf([&] { CYdf f(dir.Path().c_str(), 3, OPEN_ALWAYS, kRW); }), 5);
+    EXPECT_EQ(CodeOf([&] { CYdf f(path.c_str(), 11, OPEN_ALWAYS, kRW); }), 3);
+    // A new file needs a key type; nothing is left behind.
+    EXPECT_EQ(CodeOf([&] { CYdf f(path.c_str(), 0, OPEN_ALWAYS, kRW); }), 3);
+    EXPECT_TRUE(dir.Names().empty());
+    CYdfException e = PreparedException();
+    EXPECT_EQ(std::string(e.FileName()), path.substr(0, 127));
+}
+
+TEST_F(YdfOpen, ASecondWriterIsRefusedWithASharingViolation)
+{
+    TGuidDataFile store(path.c_str());
+    store.WriteInt("~cbxndx", 3);
+    std::string text;
+    EXPECT_EQ(CodeOf([&] { TGuidDataFile second(path.c_str()); }, &text), 32);
+    EXPECT_EQ(text, "The file is in use by another program.");
+    // A reader that lets others write may look at it; one that does not may not.
+    EXPECT_EQ(CodeOf([&] {
+                  CYdf r(path.c_str(), 3, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ));
+              }),
+              32);
+    {
+        CYdf reader(path.c_str(), 3, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
+        EXPECT_TRUE(reader.IsOpen());
+        // Another program holding the file for reading keeps the store file from
+        // being reopened for writing only when it denies writers; this one does not.
+    }
+    store.Close();
+    TGuidDataFile again(path.c_str());
+    EXPECT_EQ(again.ReadInt("~cbxndx", 0), 3);
+}
+
+TEST_F(YdfOpen, ReadOnlyOpensRefuseWritesAndLeaveTheFileAlone)
+{
+    {
+        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        f.WriteInt("a", 1);
+    }
+    auto before = ReadAll(path);
+    {
+        CYdf r(path.c_str(), 3, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ));
+        EXPECT_EQ(CodeOf([&] { r.WriteInt("b", 2); }), 5);
+        EXPECT_FALSE(r.DeleteData("a"));
+        EXPECT_EQ(r.ReadInt("a", 0), 1);
+    }
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+void GrowIndex(CYdf& f)
+{
+    char key[4] = "AAA";
+    for (int i = 0; i < 1100; ++i) {  // past the capacity: close compacts
+        key[0] = char('A' + i / 676 % 26), key[1] = char('A' + i / 26 % 26), key[2] = char('a' + i % 26);
+        f.WriteInt(key, i);
+    }
+}
+
+TEST_F(YdfOpen, CloseReportsWhatTheDestructorSwallows)
+{
+    {
+        CYdf f(path.c_str(), 2, OPEN_ALWAYS, kRW);
+        f.WriteInt("old", 1);
+    }
+    auto before = ReadAll(path);
+    for (bool viaClose : {true, false}) {
+        auto* f = new CYdf(path.c_str(), 2, OPEN_EXISTING, kRW);
+        GrowIndex(*f);
+        tbfile::ArmFault(tbfile::FaultOp::Write, 1, tbfile::FaultKind::DiskFull);
+        if (viaClose) {
+            std::string text;
+            EXPECT_EQ(CodeOf([&] { f->Close(); }, &text), 112);
+            EXPECT_EQ(text, "There is not enough space on the disk.");
+            EXPECT_FALSE(f->IsOpen());
+        }
+        delete f;  // after a failed Close, or swallowing the same failure
+        tbfile::DisarmFault();
+        // Header and index are those of the last close; no temporary file is left.
+        auto after = ReadAll(path);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+        EXPECT_EQ(dir.Names().size(), 1u);
+        CYdf g(path.c_str(), 2, OPEN_EXISTING, kRW);
+        EXPECT_EQ(g.EntryCount(), 1);
+        EXPECT_EQ(g.ReadInt("old", 0), 1);
+    }
+}
+
+}  // namespace

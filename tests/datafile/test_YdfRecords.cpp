@@ -1,0 +1,250 @@
+// Records and index: where bytes go, letter case of keys, growth and
+// compaction, the typed values, and what a closed object does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "TempFolder.h"
+#include "datafile/Ydf.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(size_t n, uint8_t fill)
+{
+    return std::vector<uint8_t>(n, fill);
+}
+
+class YdfRecords : public testing::Test {
+protected:
+    TempFolder dir;
+    std::string path = dir.File("data.ydf");
+};
+
+TEST_F(YdfRecords, AppendsLargerRecordsAndRewritesOthersInPlace)
+{
+    const int64_t empty = 356 + 1024 * 16;
+    {
+        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        f.WriteData("001", Bytes(348, 1).data(), 348);  // new key: appended
+        EXPECT_EQ(f.FileSize(), empty + 348);
+        f.WriteData("001", Bytes(348, 2).data(), 348);  // same size: in place
+        EXPECT_EQ(f.FileSize(), empty + 348);
+        f.WriteData("001", Bytes(349, 3).data(), 349);  // larger: a new copy at the end
+        EXPECT_EQ(f.FileSize(), empty + 348 + 349);
+        f.WriteData("002", Bytes(20, 4).data(), 20);
+        f.WriteData("002", Bytes(10, 5).data(), 10);  // shorter: a new copy too
+        EXPECT_EQ(f.FileSize(), empty + 348 + 349 + 20 + 10);
+        f.Close();
+    }
+    auto file = ReadAll(path);
+    auto index = RawIndex(file, 8);
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(index[0].offset, empty + 348);
+    EXPECT_EQ(index[0].size, 349);
+    EXPECT_EQ(index[1].offset, empty + 348 + 349 + 20);
+    EXPECT_EQ(index[1].size, 10);
+    EXPECT_EQ(file[size_t(empty)], 2);  // the dead first copy holds the in-place rewrite
+    EXPECT_EQ(Le32(file, 92), 349);     // largest record size
+    EXPECT_EQ(Le32(file, 96), 1);       // flags
+    {
+        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        f.WriteData("002", Bytes(20, 6).data(), 20);
+        EXPECT_EQ(f.FileSize(), empty + 348 + 349 + 20 + 10 + 20);
+        std::vector<uint8_t> buf(30, 0);
+        EXPECT_EQ(f.ReadData("002", buf.data(), 30), 20);
+        EXPECT_EQ(buf[19], 6);
+        EXPECT_EQ(buf[20], 0);  // the rest of the buffer is untouched
+        // A record of length 0 under a new key.
+        f.WriteData("nil", nullptr, 0);
+        EXPECT_EQ(f.ReadData("nil", buf.data(), 30), 0);
+        f.Close();
+    }
+    auto index2 = RawIndex(ReadAll(path), 8);
+    ASSERT_EQ(index2.size(), 3u);
+    EXPECT_EQ(index2[2].key, "nil");
+    EXPECT_EQ(index2[2].offset, 0);
+    EXPECT_EQ(index2[2].size, 0);
+}
+
+TEST_F(YdfRecords, KeysDifferingOnlyInCaseAreOneKeyThatTakesTheLatestCase)
+{
+    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    f.WriteInt("abc", 1);
+    f.WriteInt("ABC", 2);
+    EXPECT_EQ(f.EntryCount(), 1);
+    EXPECT_EQ(f.ReadInt("aBc", 0), 2);
+    char key[8];
+    f.KeyCursor = 0;
+    ASSERT_TRUE(f.GetNextKey(key, 8));
+    EXPECT_STREQ(key, "ABC");
+    EXPECT_FALSE(f.GetNextKey(key, 8));
+    EXPECT_TRUE(f.DeleteData("Abc"));
+    EXPECT_FALSE(f.DeleteData("abc"));
+    EXPECT_EQ(f.EntryCount(), 0);
+}
+
+TEST_F(YdfRecords, TypedValuesAndTheirCornerCases)
+{
+    CYdf f(path.c_str(), 4, OPEN_ALWAYS, kRW);
+    EXPECT_EQ(f.ReadInt("missing", 77), 77);
+    uint8_t two[2] = {0x34, 0x12};
+    f.WriteData("short", two, 2);
+    EXPECT_EQ(f.ReadInt("short", int32_t(0xAABBCCDD)), int32_t(0xAABB1234));
+    f.WriteInt("neg", -5);
+    EXPECT_EQ(f.ReadInt("neg", 0), -5);
+
+    f.WriteString("text", "abcdefghijklmnopqrst");  // 20 characters
+    char small[8];
+    EXPECT_STREQ(f.ReadString("text", small, 8), "abcdefg");
+    f.WriteString("text", "");  // writes nothing
+    char big[64];
+    EXPECT_STREQ(f.ReadString("text", big, 64), "abcdefghijklmnopqrst");
+    EXPECT_STREQ(f.ReadString("absent", big, 64), "");
+    // A stored text without its terminating zero still comes back terminated.
+    f.WriteData("raw", "xyz", 3);
+    std::memset(big, 'Q', sizeof big);
+    EXPECT_STREQ(f.ReadString("raw", big, 64), "xyz");
+}
+
+TEST_F(YdfRecords, OverLongKeysAreRefusedBeforeAnythingChanges)
+{
+    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    f.WriteInt("1234567", 1);  // 7 characters fit
+    int64_t size = f.FileSize();
+    try {
+        f.WriteInt("12345678", 2);
+        FAIL() << "no exception";
+    } catch (const CYdfException& e) {
+        EXPECT_EQ(e.Code(), 3);
+        EXPECT_STREQ(e.Text(), "The index key type does not match");
+    }
+    EXPECT_THROW(f.ReadInt("12345678", 0), CYdfException);
+    EXPECT_FALSE(f.DeleteData("12345678"));
+    EXPECT_EQ(f.EntryCount(), 1);
+    EXPECT_EQ(f.FileSize(), size);
+}
+
+TEST_F(YdfRecords, GrowthPastTheCapacityCompactsAtClose)
+{
+    {
+        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        char key[8];
+        for (int i = 0; i < 1024; ++i) {
+            std::snprintf(key, sizeof key, "%04d", i);
+            std::vector<uint8_t> rec(size_t(1 + i % 7), uint8_t(i));
+            f.WriteData(key, rec.data(), int32_t(rec.size()));
+        }
+        f.DeleteData("0005");
+        f.WriteData("0000", Bytes(30, 0xAB).data(), 30);  // leaves dead space
+        EXPECT_FALSE(f.IndexGrown());
+        f.WriteData("x", "abc", 3);  // the 1024th live key fits
+        EXPECT_FALSE(f.IndexGrown());
+        f.WriteData("y", "defg", 4);  // the 1025th grows the index
+        EXPECT_TRUE(f.IndexGrown());
+        EXPECT_EQ(f.Capacity(), 1280);
+        f.Close();
+    }
+    auto file = ReadAll(path);
+    EXPECT_EQ(Le32(file, 84), 1280);
+    auto index = RawIndex(file, 8);
+    ASSERT_EQ(index.size(), 1025u);
+    int64_t expectedOffset = 356 + 1280 * 16;
+    for (const auto& e : index) {
+        EXPECT_EQ(e.offset, expectedOffset) << e.key;
+        expectedOffset += e.size;
+    }
+    EXPECT_EQ(int64_t(file.size()), expectedOffset);  // records back to back, no dead space
+    EXPECT_EQ(index[0].key, "0000");
+    EXPECT_EQ(file[size_t(index[0].offset)], 0xAB);
+    EXPECT_EQ(Le32(file, 92), 30);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"data.ydf"});  // no temporary file left
+    CYdf again(path.c_str(), 3, OPEN_EXISTING, kRW);
+    EXPECT_EQ(again.ReadInt("y", 0), 0x67666564);  // "defg"
+}
+
+TEST_F(YdfRecords, RewritingAKeyWhenTheIndexIsFullStillGrowsIt)
+{
+    CYdf f(path.c_str(), 2, OPEN_ALWAYS, kRW);
+    char key[4];
+    for (int i = 0; i < 1024; ++i) {
+        key[0] = char('A' + i / 676 % 26), key[1] = char('A' + i / 26 % 26), key[2] = char('A' + i % 26), key[3] = 0;
+        f.WriteInt(key, i);
+    }
+    f.WriteInt("AAA", 5);
+    EXPECT_EQ(f.Capacity(), 1280);
+    EXPECT_EQ(f.EntryCount(), 1024);
+    f.Close();
+    EXPECT_EQ(Le32(ReadAll(path), 84), 1280);
+}
+
+TEST_F(YdfRecords, WithoutAFileNothingHappens)
+{
+    for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+        CYdf f(none, 3, OPEN_ALWAYS, kRW);
+        EXPECT_FALSE(f.IsOpen());
+        f.WriteInt("a", 1);
+        f.WriteString("a", "b");
+        EXPECT_EQ(f.ReadInt("a", 9), 9);
+        char buf[8] = "zzz";
+        EXPECT_EQ(f.ReadData("a", buf, 8), 0);
+        EXPECT_FALSE(f.DeleteData("a"));
+        EXPECT_FALSE(f.GetNextKey(buf, 8));
+        EXPECT_FALSE(f.Compact());
+        f.Close();
+    }
+}
+
+TEST_F(YdfRecords, DeletingAndClosingWithoutGrowthKeepsTheFileLength)
+{
+    {
+        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        f.WriteString("a", "first");
+        f.WriteString("b", "second");
+    }
+    int64_t size = int64_t(ReadAll(path).size());
+    {
+        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        EXPECT_TRUE(f.DeleteData("a"));
+        f.Close();
+    }
+    auto file = ReadAll(path);
+    EXPECT_EQ(int64_t(file.size()), size);
+    ASSERT_EQ(RawIndex(file, 8).size(), 1u);
+    EXPECT_EQ(Le32(file, 92), 7);  // largest record size follows the deletion
+}
+
+TEST_F(YdfRecords, HashKeyIgnoresLetterCaseAndIsVirtual)
+{
+    CYdf f(nullptr, 3, OPEN_ALWAYS, kRW);
+    EXPECT_EQ(f.HashKey("abc"), 4425091);
+    EXPECT_EQ(f.HashKey("ABC"), 4425091);
+    EXPECT_EQ(f.HashKey("\xE9"), f.HashKey("\xC9"));
+    struct Doubling : CYdf {
+        using CYdf::CYdf;
+        using CYdf::HashKey;
+        int32_t HashKey(const void* d, int32_t n) override { return 2 * CYdf::HashKey(d, n); }
+    } g(nullptr, 3, OPEN_ALWAYS, kRW);
+    EXPECT_EQ(g.HashKey("abc"), 2 * 4425091);  // the text form goes through the byte form
+}
+
+TEST_F(YdfRecords, PublicCompactRemovesDeadSpaceAndKeepsTheFileOpen)
+{
+    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    f.WriteData("a", Bytes(100, 1).data(), 100);
+    f.WriteData("a", Bytes(200, 2).data(), 200);
+    f.WriteData("b", Bytes(50, 3).data(), 50);
+    ASSERT_TRUE(f.Compact());
+    EXPECT_EQ(f.FileSize(), 356 + 1024 * 16 + 250);
+    f.WriteData("c", Bytes(10, 4).data(), 10);
+    std::vector<uint8_t> buf(200);
+    EXPECT_EQ(f.ReadData("a", buf.data(), 200), 200);
+    EXPECT_EQ(buf[199], 2);
+    f.Close();
+    CYdf g(path.c_str(), 3, OPEN_EXISTING, kRW);
+    EXPECT_EQ(g.EntryCount(), 3);
+    EXPECT_EQ(g.ReadData("b", buf.data(), 200), 50);
+    EXPECT_EQ(buf[0], 3);
+}
+
+}  // namespace
