@@ -112,6 +112,13 @@ TEST_F(StoreCommands, AddFindShowDeleteRoundTrip)
 
     EXPECT_EQ(Cli({"delete", "003"}).status, 0);
     EXPECT_EQ(Cli({"add"}).out, "003\n"); // the gap is proposed again
+
+    // IDs that map to one C name still give a header that compiles.
+    ASSERT_EQ(Cli({"add", "--id", "a-b", kGuidA}).status, 0);
+    ASSERT_EQ(Cli({"add", "--id", "a_b", kGuidB}).status, 0);
+    const std::string header = Cli({"export", "--header"}).out;
+    EXPECT_NE(header.find("DEFINE_GUID(GUID_a_b, "), std::string::npos) << header;
+    EXPECT_NE(header.find("DEFINE_GUID(GUID_a_b_2, "), std::string::npos) << header;
 }
 
 TEST_F(StoreCommands, RefusalsChangeNothing)
