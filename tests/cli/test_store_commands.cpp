@@ -218,3 +218,28 @@ TEST_F(StoreCommands, ImportIsAllOrNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Without --store the tool works on the window's own store file.
+TEST(StoreLocation, TheWindowsStoreFileIsTheDefault)
+{
+    TempFolder home;
+    const struct {
+        std::vector<std::string> environment;
+        std::string store;
+    } cases[] = {
+        {{"XDG_DATA_HOME=" + home.File("xdg"), "HOME=" + home.Path()}, home.File("xdg/Tallybox/StoredGuids.ydf")},
+        {{"XDG_DATA_HOME=", "HOME=" + home.Path()}, home.File(".local/share/Tallybox/StoredGuids.ydf")},
+        {{"XDG_DATA_HOME=relative/path", "HOME=" + home.Path()}, home.File(".local/share/Tallybox/StoredGuids.ydf")},
+    };
+    for (const auto& c : cases) {
+        const CliResult add = RunCli({"add", "--id", "loc", kGuidA}, "", c.environment);
+        ASSERT_EQ(add.status, 0) << add.err;
+        EXPECT_TRUE(std::filesystem::exists(c.store)) << c.store;
+        EXPECT_EQ(RunCli({"show", "loc", "--store", c.store}).out, kGuidA + "\n");
+        EXPECT_EQ(RunCli({"delete", "loc"}, "", c.environment).status, 0);
+    }
+}
+
+} // namespace
