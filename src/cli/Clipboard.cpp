@@ -115,7 +115,9 @@ void CopyToClipboard(const std::string& text)
     if (reply.rfind("ok\n", 0) == 0)
         return; // the keeper lives on, detached, until the clipboard changes hands
     waitpid(pid, nullptr, WNOHANG);
-    std::string why = reply.empty() ? std::string("it could not reach the display") : reply.substr(0, reply.find('\n'));
+    const char* display = std::getenv(Named("DISPLAY") ? "DISPLAY" : "WAYLAND_DISPLAY");
+    const std::string why = reply.empty() ? "the display " + std::string(display ? display : "") + " could not be reached"
+                                          : reply.substr(0, reply.find('\n'));
     throw CommandFailure{"could not put the output on the clipboard: " + why};
 }
 
