@@ -36,9 +36,12 @@ std::string Format3(long long n)
 
 } // namespace
 
-std::string NextFreeId(std::vector<std::string> ids)
+std::string NextFreeId(std::vector<std::string> ids, IdOrder before)
 {
-    std::sort(ids.begin(), ids.end());
+    if (before)
+        std::stable_sort(ids.begin(), ids.end(), before);
+    else
+        std::sort(ids.begin(), ids.end());
     long long n = 1;
     for (const std::string& id : ids) {
         const auto value = ToInteger(id);

@@ -11,6 +11,8 @@
 #include "cli/StoreLocation.h"
 #include "cli/TextFold.h"
 
+#include "datafile/Cp1252.h"
+#include "datafile/KeyOrder.h"
 #include "platform/uuid/GuidMaker.h"
 
 #include <algorithm>
@@ -149,6 +151,16 @@ std::string GuidForAdd(const ParsedArgs& parsed)
     return PlainGuid(text);
 }
 
+// The order of the window's stored list: the case-sensitive word sort of
+// the IDs' Windows-1252 text.
+bool InListOrder(const std::string& a, const std::string& b)
+{
+    std::string a1252, b1252;
+    Utf8ToCp1252(a, a1252);
+    Utf8ToCp1252(b, b1252);
+    return CompareTextCase(a1252.c_str(), b1252.c_str()) < 0;
+}
+
 std::vector<std::string> IdsOf(const StoredEntries& entries)
 {
     std::vector<std::string> ids;
@@ -221,7 +233,7 @@ int CmdAdd(const Args& args)
             throw CommandFailure{"an entry with ID '" + existing->id + "' is already stored; nothing was stored"};
         entry.id = *id;
     } else {
-        entry.id = NextFreeId(IdsOf(store.Entries()));
+        entry.id = NextFreeId(IdsOf(store.Entries()), &InListOrder);
     }
     store.Put(entry);
     store.Close();
