@@ -19,8 +19,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$BUILD" -L datafile --output-on-failure -j2
 
 # The fuzzer adds what it finds to a scratch copy of the corpus.
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+corpus="$scratch/corpus"
+mkdir "$corpus"
 cp tests/datafile/fuzz_corpus/* "$corpus"/
+TMPDIR="$scratch" \
 "$BUILD/bin/fuzz_datafile" -max_total_time="$FUZZ_SECONDS" -max_len=8192 -timeout=10 \
   -print_final_stats=1 "$corpus"

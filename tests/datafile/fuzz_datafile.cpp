@@ -3,6 +3,7 @@
 // memory error.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -11,8 +12,9 @@
 namespace {
 std::string ScratchFile()
 {
-    char name[] = "/tmp/fuzz-ydf-XXXXXX";
-    int fd = mkstemp(name);
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/fuzz-ydf-XXXXXX";
+    int fd = mkstemp(name.data());
     if (fd >= 0)
         close(fd);
     return name;
