@@ -29,7 +29,7 @@ void ShowCurrentException(QWidget* parent)
     try {
         throw;
     } catch (const CYdfException& e) {
-        ShowException(parent, DataFileFailureText(e, QString()));
+        ShowException(parent, DataFileFailureText(e));
     } catch (const HtmlError& e) {
         const QString text = QString::fromLocal8Bit(e.text);
         ShowException(parent, text.isEmpty() ? QStringLiteral("Help error %1").arg(e.code) : text);

@@ -12,6 +12,7 @@ void ShowException(QWidget* parent, const QString& message);
 // A data file failure names the file and the reason.
 void ShowCurrentException(QWidget* parent);
 
-// "file, blank line, reason" for a data file failure; path overrides the file
-// name the exception carries (which is cut to 127 characters).
-QString DataFileFailureText(const CYdfException& e, const QString& path);
+// "file\n\nreason" for a failure of the store file (the reason alone when the
+// failure names no file). A path given here names the file in place of the one
+// the exception carries, which is cut to 127 characters.
+QString DataFileFailureText(const CYdfException& e, const QString& path = QString());

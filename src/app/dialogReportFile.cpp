@@ -177,8 +177,6 @@ void TdlgReportFile::FormShow()
             char name[512];
             FDataFile->ReadString(FileNameKey, name, int32_t(sizeof name));
             ebxReportFileName->setText(QString::fromStdString(Cp1252ToUtf8(name)));
-        } catch (const CYdfException& e) {
-            ShowException(this, QString::fromLocal8Bit(e.Text()));
         } catch (...) {
             ShowCurrentException(this);
         }
@@ -202,8 +200,6 @@ void TdlgReportFile::FormClose()
             std::string name;
             if (Utf8ToCp1252(ebxReportFileName->text().toStdString(), name))
                 FDataFile->WriteString(FileNameKey, name.c_str());
-        } catch (const CYdfException& e) {
-            ShowException(this, QString::fromLocal8Bit(e.Text()));
         } catch (...) {
             ShowCurrentException(this);
         }

@@ -14,11 +14,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,20 +28,35 @@ namespace {
 const QByteArray Header = "ID    GUID                                   Description\r\n"
                           + QByteArray(94, '-') + "\r\n\r\n";
 
-// Runs `handle` on the file chooser once it is open.
+// Runs `handle` on the file chooser once it is open, and again on later ticks
+// while that chooser stays open: right after it opens, a chooser may still be
+// loading its folder and ignore a first accept.
 void WhenFileDialogOpens(std::function<void(QFileDialog*)> handle)
 {
+    struct Watch {
+        QPointer<QFileDialog> chooser;
+        bool found = false;
+    };
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* chooser = qobject_cast<QFileDialog*>(w);
-            if (chooser && chooser->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                handle(chooser);
-                return;
+    auto watch = std::make_shared<Watch>();
+    QObject::connect(poll, &QTimer::timeout, [poll, handle, watch] {
+        if (!watch->found) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* candidate = qobject_cast<QFileDialog*>(w);
+                if (candidate && candidate->isVisible()) {
+                    watch->chooser = candidate;
+                    watch->found = true;
+                }
             }
+            if (!watch->found)
+                return;
         }
+        if (!watch->chooser || !watch->chooser->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
+        handle(watch->chooser);
     });
     poll->start(10);
 }
@@ -227,7 +244,11 @@ TEST_F(ReportFileDialog, FileChooserGivesTheNameWithTxtExtension)
         QString opened;
         WhenFileDialogOpens([&](QFileDialog* chooser) {
             opened = chooser->directory().absolutePath();
-            chooser->selectFile(Path(c.chosen));
+            // The name is typed into the chooser's name box: selectFile() leaves
+            // that box alone once it has the focus.
+            auto* nameBox = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(nameBox, nullptr);
+            nameBox->setText(Path(c.chosen));
             static_cast<QDialog*>(chooser)->accept();
         });
         QTest::mouseClick(dialog.btnFileDilog, Qt::LeftButton);

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Builds the Debian package from an existing build folder, installs it with
+# apt-get and runs what it installed: tallybox-cli against a private store, and
+# the window program offscreen, started, seen up and ended with SIGTERM.
+# Run as root (CI) or with sudo at hand.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${BUILD_DIR:-build}
+if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  echo "package-smoke: no configured build folder '$BUILD_DIR' (run scripts/setup.sh first)" >&2
+  exit 1
+fi
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+fail() { echo "package-smoke: FAILED: $*" >&2; exit 1; }
+step() { echo "package-smoke: $*"; }
+
+# Build whatever the package holds that is out of date, then pack.
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target tallybox_package_files
+rm -f "$BUILD_DIR"/tallybox_*.deb
+(cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
+deb=$(ls "$(realpath "$BUILD_DIR")"/tallybox_*.deb)
+step "built $(basename "$deb")"
+
+# A package of the same version is not replaced by apt-get: take any old one out first.
+if dpkg-query -W -f='${Status}' tallybox 2>/dev/null | grep -q "install ok installed"; then
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tallybox >/dev/null
+fi
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+step "installed"
+
+for f in /usr/bin/tallybox /usr/bin/tallybox-cli /usr/lib/tallybox/Tallybox /usr/lib/tallybox/hhctrl.ocx \
+         /usr/lib/tallybox/Tallybox.chm /usr/lib/tallybox/Tallybox_license.txt /usr/lib/tallybox/tallybox-clipboard \
+         /usr/share/applications/com.brindlecot.Tallybox.desktop /usr/share/metainfo/com.brindlecot.Tallybox.metainfo.xml \
+         /usr/share/icons/hicolor/scalable/apps/com.brindlecot.Tallybox.svg \
+         /usr/share/icons/hicolor/48x48/apps/com.brindlecot.Tallybox.png /usr/share/man/man1/tallybox-cli.1.gz; do
+  [ -e "$f" ] || fail "the package did not install $f"
+done
+[ "$(readlink -f /usr/bin/tallybox)" = /usr/lib/tallybox/Tallybox ] || fail "/usr/bin/tallybox does not lead to /usr/lib/tallybox/Tallybox"
+
+# A private user: home, data, config and runtime folders of our own.
+work=$(mktemp -d)
+window_pid=""
+cleanup() {
+  [ -n "$window_pid" ] && kill -KILL "$window_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY
+store=$XDG_DATA_HOME/Tallybox/StoredGuids.ydf
+cli=tallybox-cli
+
+# The installed command line tool.
+[ "$($cli new -n 3 | wc -l)" = 3 ] || fail "tallybox-cli new -n 3"
+$cli form "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}" --form none | grep -qx 0a1b2c3d4e5f60718293a4b5c6d7e8f9 \
+  || fail "tallybox-cli form"
+id=$($cli add --description "package smoke test") || fail "tallybox-cli add"
+[ -f "$store" ] || fail "tallybox-cli add did not create the window's store file $store"
+$cli list | grep -q "package smoke test" || fail "tallybox-cli list"
+$cli export --header | grep -q "DEFINE_GUID(GUID_$id" || fail "tallybox-cli export --header"
+$cli check >/dev/null || fail "tallybox-cli check"
+step "tallybox-cli works"
+
+# The installed window program, offscreen. It is up once it answers on its
+# instance socket in the runtime folder; it holds its store file from then on.
+holds_store() { ls -l "/proc/$window_pid/fd" 2>/dev/null | grep -q "StoredGuids.ydf"; }
+QT_QPA_PLATFORM=offscreen tallybox >"$work/window.log" 2>&1 &
+window_pid=$!
+for _ in $(seq 1 200); do
+  kill -0 "$window_pid" 2>/dev/null || { cat "$work/window.log" >&2; fail "the window program ended by itself"; }
+  [ -S "$XDG_RUNTIME_DIR/Tallybox.socket" ] && holds_store && break
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/Tallybox.socket" ] || fail "the window program did not come up within 20 s"
+step "the window program is up"
+
+# While the window holds the store, reading works and writing is refused.
+if holds_store; then
+  $cli list | grep -q "package smoke test" || fail "tallybox-cli list while the window is open"
+  if $cli delete "$id" 2>"$work/refusal"; then fail "tallybox-cli delete succeeded while the window was open"; fi
+  grep -q "open for writing" "$work/refusal" || fail "unclear refusal: $(cat "$work/refusal")"
+  step "tallybox-cli reads, and is refused writing, while the window has the store"
+else
+  step "note: the window program does not hold its store file; the refusal check is skipped"
+fi
+
+kill -TERM "$window_pid"
+status=0
+for _ in $(seq 1 200); do
+  kill -0 "$window_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$window_pid" 2>/dev/null; then fail "the window program did not end within 20 s of SIGTERM"; fi
+wait "$window_pid" || status=$?
+window_pid=""
+# 0 when the program ends itself on SIGTERM, 143 when the signal ends it;
+# anything else (an abort, a crash) is a failure.
+[ "$status" = 0 ] || [ "$status" = 143 ] || { cat "$work/window.log" >&2; fail "the window program ended with status $status on SIGTERM"; }
+$cli check >/dev/null || fail "the store file is not sound after the window ended"
+$cli delete "$id" || fail "tallybox-cli delete after the window ended"
+step "the window program ended cleanly; all passed"

@@ -1,0 +1,63 @@
+#include "cli/CommandLine.h"
+
+namespace tbcli {
+
+ParsedArgs ParsedArgs::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs)
+{
+    ParsedArgs parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            parsed.FOperands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionSpec* spec = nullptr;
+        std::optional<std::string> inlineValue;
+        if (arg[1] == '-') {
+            std::string name = arg.substr(2);
+            if (const auto eq = name.find('='); eq != std::string::npos) {
+                inlineValue = name.substr(eq + 1);
+                name.resize(eq);
+            }
+            for (const OptionSpec& s : specs)
+                if (s.name == name)
+                    spec = &s;
+        } else if (arg.size() == 2) {
+            for (const OptionSpec& s : specs)
+                if (s.shortName == arg[1])
+                    spec = &s;
+        }
+        if (!spec)
+            throw UsageError{"unknown option " + arg};
+        if (parsed.FOptions.count(spec->name))
+            throw UsageError{"option --" + spec->name + " given twice"};
+        if (spec->takesValue) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size())
+                    throw UsageError{"option --" + spec->name + " needs a value"};
+                inlineValue = args[++i];
+            }
+            parsed.FOptions[spec->name] = *inlineValue;
+        } else {
+            if (inlineValue)
+                throw UsageError{"option --" + spec->name + " takes no value"};
+            parsed.FOptions[spec->name] = std::string();
+        }
+    }
+    return parsed;
+}
+
+std::optional<std::string> ParsedArgs::Value(const std::string& name) const
+{
+    const auto it = FOptions.find(name);
+    if (it == FOptions.end())
+        return std::nullopt;
+    return it->second;
+}
+
+} // namespace tbcli

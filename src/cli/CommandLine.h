@@ -1,0 +1,36 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tbcli {
+
+// A command line that breaks the usage rules (exit status 2).
+struct UsageError {
+    std::string what;
+};
+
+struct OptionSpec {
+    std::string name;      // long name without "--", e.g. "form"
+    bool takesValue = false;
+    char shortName = '\0'; // e.g. 'n' for -n
+};
+
+// Options and operands of one command. Options may come before or after the
+// operands, as "--name value", "--name=value" or "-n value"; "--" ends the
+// options and a lone "-" is an operand (standard input).
+class ParsedArgs {
+public:
+    static ParsedArgs Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+
+    bool Has(const std::string& name) const { return FOptions.count(name) != 0; }
+    std::optional<std::string> Value(const std::string& name) const;
+    const std::vector<std::string>& Operands() const { return FOperands; }
+
+private:
+    std::map<std::string, std::string> FOptions;
+    std::vector<std::string> FOperands;
+};
+
+} // namespace tbcli

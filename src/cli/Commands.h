@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tbcli {
+
+using Args = std::vector<std::string>;
+
+// Exit statuses of every command.
+enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+
+// A command that was refused or failed (exit status 1); `what` is the message.
+struct CommandFailure {
+    std::string what;
+};
+
+// Each command takes its arguments (without the command name) and returns
+// the exit status; usage errors are thrown as UsageError, failures as
+// CommandFailure or StoreError.
+int CmdNew(const Args& args);
+int CmdForm(const Args& args);
+int CmdList(const Args& args);
+int CmdFind(const Args& args);
+int CmdShow(const Args& args);
+int CmdAdd(const Args& args);
+int CmdDelete(const Args& args);
+int CmdExport(const Args& args);
+int CmdImport(const Args& args);
+int CmdCheck(const Args& args);
+int CmdCompact(const Args& args);
+
+// The --help text of a command, or of the tool for "".
+const char* HelpText(const std::string& command);
+
+} // namespace tbcli

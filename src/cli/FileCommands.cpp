@@ -1,0 +1,69 @@
+// The file commands: check and compact, for any keyed data file.
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Output.h"
+#include "cli/StoreFile.h"
+#include "cli/StoreLocation.h"
+
+#include <cstdio>
+
+namespace tbcli {
+
+namespace {
+
+std::string FileOperand(const Args& args)
+{
+    const auto parsed = ParsedArgs::Parse(args, {{"store", true}});
+    if (parsed.Operands().size() > 1)
+        throw UsageError{"unexpected argument '" + parsed.Operands()[1] + "'"};
+    if (!parsed.Operands().empty() && parsed.Has("store"))
+        throw UsageError{"give the file either as PATH or with --store, not both"};
+    if (!parsed.Operands().empty())
+        return parsed.Operands()[0];
+    if (const auto store = parsed.Value("store"))
+        return *store;
+    const std::string path = DefaultStorePath();
+    if (path.empty())
+        throw CommandFailure{"the user's data folder is unknown; name the file as PATH"};
+    return path;
+}
+
+std::string KeyTypeText(int keyType)
+{
+    if (keyType == 1)
+        return "1 (integer keys)";
+    static const int widths[] = {0, 4, 4, 8, 16, 32, 64, 128, 256, 384, 512};
+    if (keyType >= 2 && keyType <= 10)
+        return std::to_string(keyType) + " (text keys of up to " + std::to_string(widths[keyType] - 1) + " characters)";
+    return std::to_string(keyType);
+}
+
+} // namespace
+
+int CmdCheck(const Args& args)
+{
+    const std::string path = FileOperand(args);
+    const KeyedFileFacts facts = CheckKeyedFile(path);
+    std::string out = "file:        " + path + "\n";
+    out += "key type:    " + KeyTypeText(facts.keyType) + "\n";
+    out += "entries:     " + std::to_string(facts.entryCount);
+    if (facts.keyType == 3)
+        out += " (" + std::to_string(facts.entryCount - facts.settingCount) + " stored GUIDs, " +
+               std::to_string(facts.settingCount) + " settings)";
+    out += "\ncapacity:    " + std::to_string(facts.capacity) + "\n";
+    out += "file size:   " + std::to_string(facts.fileSize) + " bytes\n";
+    out += "live bytes:  " + std::to_string(facts.liveBytes) + "\n";
+    out += "dead bytes:  " + std::to_string(facts.deadBytes) + "\n";
+    WriteOut(out);
+    return kExitOk;
+}
+
+int CmdCompact(const Args& args)
+{
+    const std::string path = FileOperand(args);
+    const std::int64_t saved = CompactKeyedFile(path);
+    WriteOut(path + ": " + std::to_string(saved) + " bytes of dead space removed\n");
+    return kExitOk;
+}
+
+} // namespace tbcli

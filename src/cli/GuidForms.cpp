@@ -1,0 +1,56 @@
+#include "cli/GuidForms.h"
+
+#include "guid/Guidformat.h"
+
+namespace tbcli {
+
+std::optional<GuidForm> GuidFormFromName(const std::string& name)
+{
+    static const struct { const char* name; GuidForm form; } forms[] = {
+        {"none", GuidForm::None},           {"plain", GuidForm::Plain},
+        {"registry", GuidForm::Registry},   {"static-const", GuidForm::StaticConst},
+        {"define-guid", GuidForm::DefineGuid}, {"ole-create", GuidForm::OleCreate},
+    };
+    for (const auto& f : forms)
+        if (name == f.name)
+            return f.form;
+    return std::nullopt;
+}
+
+const char* GuidFormNames()
+{
+    return "none|plain|registry|static-const|define-guid|ole-create";
+}
+
+std::string RenderGuid(GuidForm form, const std::string& plain)
+{
+    switch (form) {
+    case GuidForm::None: return GuidToHex(plain);
+    case GuidForm::Plain: return plain;
+    case GuidForm::Registry: return GuidToRegistry(plain);
+    case GuidForm::StaticConst: return GuidToStaticConst(plain);
+    case GuidForm::DefineGuid: return GuidToDefineGuid(plain);
+    case GuidForm::OleCreate: return GuidToOleCreate(plain);
+    }
+    return {};
+}
+
+std::string PlainGuid(const std::string& text)
+{
+    return GuidToPlain(text);
+}
+
+bool AcceptGuid(std::string& text)
+{
+    return AcceptGuidText(text);
+}
+
+std::string RefusedGuidMessage(const std::string& excerpt)
+{
+    std::string shown = excerpt;
+    if (shown.size() > 40)
+        shown = shown.substr(0, 40) + " ...";
+    return "The clipboard data is not in an acceptalbe GUID format.   \n\n\"" + shown + "\"";
+}
+
+} // namespace tbcli

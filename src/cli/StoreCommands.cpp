@@ -1,0 +1,346 @@
+// The store commands: list, find, show, add, delete, export and import.
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/EntryCsv.h"
+#include "cli/EntryJson.h"
+#include "cli/GuidForms.h"
+#include "cli/HeaderExport.h"
+#include "cli/NextFreeId.h"
+#include "cli/Output.h"
+#include "cli/StoreFile.h"
+#include "cli/StoreLocation.h"
+#include "cli/TextFold.h"
+
+#include "datafile/Cp1252.h"
+#include "datafile/KeyOrder.h"
+#include "platform/uuid/GuidMaker.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace tbcli {
+
+namespace {
+
+const OptionSpec kStoreOption{"store", true};
+
+std::string StorePath(const ParsedArgs& parsed)
+{
+    if (const auto path = parsed.Value("store")) {
+        if (path->empty())
+            throw UsageError{"--store needs a file name"};
+        return *path;
+    }
+    const std::string path = DefaultStorePath();
+    if (path.empty())
+        throw CommandFailure{"the user's data folder is unknown (HOME and XDG_DATA_HOME are unset, or its "
+                             "name is longer than 255 characters); name the store file with --store PATH"};
+    return path;
+}
+
+StoredEntries ReadEntries(const std::string& path)
+{
+    if (!StoreFile::Exists(path))
+        return {};
+    return StoreFile(path, StoreFile::Access::Read).Entries();
+}
+
+void NoOperands(const ParsedArgs& parsed)
+{
+    if (!parsed.Operands().empty())
+        throw UsageError{"unexpected argument '" + parsed.Operands()[0] + "'"};
+}
+
+std::string OneOperand(const ParsedArgs& parsed, const char* what)
+{
+    if (parsed.Operands().size() != 1)
+        throw UsageError{parsed.Operands().empty() ? std::string(what) + " is needed"
+                                                   : "unexpected argument '" + parsed.Operands()[1] + "'"};
+    return parsed.Operands()[0];
+}
+
+enum class ListStyle { Text, Json, Csv };
+
+ListStyle ListStyleOption(const ParsedArgs& parsed)
+{
+    if (parsed.Has("json") && parsed.Has("csv"))
+        throw UsageError{"--json and --csv exclude each other"};
+    return parsed.Has("json") ? ListStyle::Json : parsed.Has("csv") ? ListStyle::Csv : ListStyle::Text;
+}
+
+std::string EntriesAsText(const StoredEntries& entries)
+{
+    std::size_t width = 0;
+    for (const StoredEntry& e : entries)
+        width = std::max(width, e.id.size());
+    std::string out;
+    for (const StoredEntry& e : entries) {
+        out += e.id + std::string(width - e.id.size(), ' ') + "  " + e.guid;
+        if (!e.description.empty())
+            out += "  " + e.description;
+        out += '\n';
+    }
+    return out;
+}
+
+void PrintEntries(const StoredEntries& entries, ListStyle style)
+{
+    switch (style) {
+    case ListStyle::Text: WriteOut(EntriesAsText(entries)); break;
+    case ListStyle::Json: WriteOut(EntriesToJson(entries)); break;
+    case ListStyle::Csv: WriteOut(EntriesToCsv(entries)); break;
+    }
+}
+
+GuidForm FormOption(const ParsedArgs& parsed)
+{
+    const auto name = parsed.Value("form");
+    if (!name)
+        return GuidForm::Plain;
+    const auto form = GuidFormFromName(*name);
+    if (!form)
+        throw UsageError{"unknown form '" + *name + "' (forms: " + GuidFormNames() + ")"};
+    return *form;
+}
+
+// Lower case, blanks and line breaks dropped: renderings compare equal
+// however their lines were broken or indented.
+std::string Squeezed(const std::string& text)
+{
+    std::string out;
+    for (char c : FoldCase(text))
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
+bool GuidMatches(const std::string& wanted, const std::string& storedGuid)
+{
+    std::string digits = wanted;
+    const std::string plain = PlainGuid(storedGuid);
+    if (AcceptGuid(digits))
+        return FoldCase(digits) == FoldCase(RenderGuid(GuidForm::None, plain));
+    const std::string squeezed = Squeezed(wanted);
+    if (squeezed.empty())
+        return false;
+    for (int f = int(GuidForm::None); f <= int(GuidForm::OleCreate); ++f) {
+        const std::string rendering = RenderGuid(GuidForm(f), plain);
+        if (squeezed == Squeezed(rendering))
+            return true;
+        // The declaration line of a source form, without its comment line.
+        const auto lineBreak = rendering.find('\n');
+        if (lineBreak != std::string::npos && squeezed == Squeezed(rendering.substr(lineBreak + 1)))
+            return true;
+    }
+    return false;
+}
+
+// A GUID operand for add: the text, standard input for "-", a new GUID for none.
+std::string GuidForAdd(const ParsedArgs& parsed)
+{
+    if (parsed.Operands().size() > 1)
+        throw UsageError{"unexpected argument '" + parsed.Operands()[1] + "'"};
+    if (parsed.Operands().empty())
+        return tb::NewRandomGuidText();
+    std::string text = parsed.Operands()[0] == "-" ? ReadWholeFile("-") : parsed.Operands()[0];
+    if (!AcceptGuid(text))
+        throw CommandFailure{RefusedGuidMessage(text)};
+    return PlainGuid(text);
+}
+
+// The order of the window's stored list: the case-sensitive word sort of
+// the IDs' Windows-1252 text.
+bool InListOrder(const std::string& a, const std::string& b)
+{
+    std::string a1252, b1252;
+    Utf8ToCp1252(a, a1252);
+    Utf8ToCp1252(b, b1252);
+    return CompareTextCase(a1252.c_str(), b1252.c_str()) < 0;
+}
+
+std::vector<std::string> IdsOf(const StoredEntries& entries)
+{
+    std::vector<std::string> ids;
+    for (const StoredEntry& e : entries)
+        ids.push_back(e.id);
+    return ids;
+}
+
+} // namespace
+
+int CmdList(const Args& args)
+{
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}});
+    NoOperands(parsed);
+    const ListStyle style = ListStyleOption(parsed);
+    PrintEntries(ReadEntries(StorePath(parsed)), style);
+    return kExitOk;
+}
+
+int CmdFind(const Args& args)
+{
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}});
+    const std::string wanted = OneOperand(parsed, "a TEXT to find");
+    const ListStyle style = ListStyleOption(parsed);
+    if (wanted.empty())
+        throw UsageError{"the TEXT to find is empty"};
+    const std::string folded = FoldCase(wanted);
+    StoredEntries found;
+    for (const StoredEntry& e : ReadEntries(StorePath(parsed)))
+        if (FoldCase(e.id) == folded || FoldCase(e.description).find(folded) != std::string::npos ||
+            GuidMatches(wanted, e.guid))
+            found.push_back(e);
+    PrintEntries(found, style);
+    return found.empty() ? kExitFailed : kExitOk;
+}
+
+int CmdShow(const Args& args)
+{
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"form", true}});
+    const std::string id = OneOperand(parsed, "an ID");
+    const GuidForm form = FormOption(parsed);
+    const std::string path = StorePath(parsed);
+    std::optional<StoredEntry> entry;
+    if (StoreFile::Exists(path))
+        entry = StoreFile(path, StoreFile::Access::Read).Find(id);
+    if (!entry)
+        throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
+    WriteOut(RenderGuid(form, PlainGuid(entry->guid)) + "\n");
+    return kExitOk;
+}
+
+int CmdAdd(const Args& args)
+{
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"id", true}, {"description", true}});
+    StoredEntry entry;
+    entry.guid = GuidForAdd(parsed);
+    entry.description = parsed.Value("description").value_or("");
+    if (const auto why = CheckDescription(entry.description))
+        throw CommandFailure{*why + "; nothing was stored"};
+    const auto id = parsed.Value("id");
+    if (id) {
+        if (const auto why = CheckId(*id))
+            throw CommandFailure{*why + "; nothing was stored"};
+    }
+    const std::string path = StorePath(parsed);
+
+    StoreFile store(path, StoreFile::Access::Write);
+    if (id) {
+        if (const auto existing = store.Find(*id))
+            throw CommandFailure{"an entry with ID '" + existing->id + "' is already stored; nothing was stored"};
+        entry.id = *id;
+    } else {
+        entry.id = NextFreeId(IdsOf(store.Entries()), &InListOrder);
+    }
+    store.Put(entry);
+    store.Close();
+    WriteOut(entry.id + "\n");
+    return kExitOk;
+}
+
+int CmdDelete(const Args& args)
+{
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption});
+    const std::string id = OneOperand(parsed, "an ID");
+    const std::string path = StorePath(parsed);
+    if (!StoreFile::Exists(path))
+        throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
+    StoreFile store(path, StoreFile::Access::Write);
+    if (!store.Remove(id))
+        throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
+    store.Close();
+    return kExitOk;
+}
+
+int CmdExport(const Args& args)
+{
+    const auto parsed = ParsedArgs::Parse(
+        args, {kStoreOption, {"json", false}, {"csv", false}, {"header", false}, {"output", true, 'o'}});
+    NoOperands(parsed);
+    const int chosen = int(parsed.Has("json")) + int(parsed.Has("csv")) + int(parsed.Has("header"));
+    if (chosen != 1)
+        throw UsageError{"choose exactly one of --json, --csv and --header"};
+    const StoredEntries entries = ReadEntries(StorePath(parsed));
+    const std::string text = parsed.Has("json")  ? EntriesToJson(entries)
+                             : parsed.Has("csv") ? EntriesToCsv(entries)
+                                                 : EntriesToHeader(entries);
+    const auto output = parsed.Value("output");
+    if (!output || *output == "-") {
+        WriteOut(text);
+        return kExitOk;
+    }
+    FILE* f = std::fopen(output->c_str(), "wb");
+    if (!f)
+        throw CommandFailure{"cannot write " + *output + ": " + std::strerror(errno)};
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int err = errno;
+    if (std::fclose(f) != 0 || !written)
+        throw CommandFailure{"writing " + *output + " failed: " + std::strerror(written ? errno : err)};
+    return kExitOk;
+}
+
+int CmdImport(const Args& args)
+{
+    const auto parsed =
+        ParsedArgs::Parse(args, {kStoreOption, {"replace", false}, {"json", false}, {"csv", false}});
+    const std::string file = OneOperand(parsed, "a FILE to import (or - for standard input)");
+    if (parsed.Has("json") && parsed.Has("csv"))
+        throw UsageError{"--json and --csv exclude each other"};
+    const std::string path = StorePath(parsed);
+    const std::string text = ReadWholeFile(file);
+
+    bool json = parsed.Has("json");
+    if (!json && !parsed.Has("csv")) {
+        auto endsWith = [&](const char* ext) {
+            const std::size_t n = std::strlen(ext);
+            return file.size() >= n && FoldCase(file.substr(file.size() - n)) == ext;
+        };
+        if (endsWith(".json"))
+            json = true;
+        else if (!endsWith(".csv")) {
+            const auto first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+            json = first != std::string::npos && (text[first] == '[' || text[first] == '{');
+        }
+    }
+    StoredEntries entries;
+    try {
+        entries = json ? EntriesFromJson(text) : EntriesFromCsv(text);
+    } catch (const EntryFormatError& e) {
+        throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
+    }
+
+    // Every entry is checked before the store is touched.
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        StoredEntry& e = entries[i];
+        const std::string where = file + ": entry " + std::to_string(i + 1) + " (ID '" + e.id + "'): ";
+        if (const auto why = CheckId(e.id))
+            throw CommandFailure{where + *why + "; nothing was imported"};
+        if (const auto why = CheckDescription(e.description))
+            throw CommandFailure{where + *why + "; nothing was imported"};
+        std::string digits = e.guid;
+        if (!AcceptGuid(digits))
+            throw CommandFailure{where + "the GUID is refused: " + RefusedGuidMessage(digits) + "; nothing was imported"};
+        e.guid = PlainGuid(digits);
+        if (!seen.insert(FoldCase(e.id)).second)
+            throw CommandFailure{where + "the ID is in the file twice; nothing was imported"};
+    }
+
+    StoreFile store(path, StoreFile::Access::Write);
+    if (!parsed.Has("replace")) {
+        for (const StoredEntry& e : entries)
+            if (const auto existing = store.Find(e.id))
+                throw CommandFailure{file + ": an entry with ID '" + existing->id +
+                                     "' is already stored (--replace replaces it); nothing was imported"};
+    }
+    for (const StoredEntry& e : entries)
+        store.Put(e);
+    store.Close();
+    WriteOut(std::to_string(entries.size()) + (entries.size() == 1 ? " entry" : " entries") + " imported\n");
+    return kExitOk;
+}
+
+} // namespace tbcli

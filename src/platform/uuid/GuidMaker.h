@@ -1,0 +1,62 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// GUID creation. Random GUIDs come from libuuid (version 4, kernel randomness);
+// time-ordered GUIDs follow RFC 9562 version 7.
+namespace tb {
+
+using GuidBytes = unsigned char[16];
+
+// A random (version 4) GUID as 16 bytes in text order.
+void NewRandomGuidBytes(GuidBytes out);
+
+// A random (version 4) GUID as its 36-character text, upper case:
+// 8-4-4-4-12 hex digits joined by "-".
+std::string NewRandomGuidText();
+
+// Random (version 4) GUIDs for bulk use, the same kind that
+// NewRandomGuidBytes makes: kernel randomness with the version and variant
+// bits set. libuuid asks the kernel once per GUID (and makes a handful of
+// further system calls each time); this source draws 64 KiB of kernel
+// randomness at a time, so a million GUIDs cost a few hundred calls. When the
+// kernel call is not available it falls back to libuuid GUID by GUID.
+class RandomGuidSource {
+public:
+    void Next(GuidBytes out);
+
+private:
+    unsigned char FBuffer[65536];
+    std::size_t FUsed = sizeof FBuffer;
+    bool FUseLibuuid = false;
+};
+
+// Writes the 36-character upper-case text of `bytes` to `out` (no terminator).
+void GuidBytesToText(const GuidBytes bytes, char out[36]);
+
+// Makes version 7 GUIDs: a 48-bit Unix time in milliseconds, the version,
+// a 12-bit counter in rand_a, the variant and 62 random bits. Every GUID one
+// maker hands out is greater than the one before it, byte for byte and as
+// text, even within one millisecond: the counter starts at a random value
+// below 0x800 in each new millisecond and counts up; when it would overflow,
+// the maker moves its timestamp on by one millisecond instead. If the clock
+// goes back, the maker keeps counting on its last timestamp.
+class TimeOrderedGuidMaker {
+public:
+    TimeOrderedGuidMaker();
+    // For tests: a clock in Unix milliseconds in place of the system clock.
+    explicit TimeOrderedGuidMaker(std::uint64_t (*clockMs)());
+
+    void NextBytes(GuidBytes out);
+    std::string NextText();
+
+private:
+    std::uint64_t (*FClockMs)();
+    RandomGuidSource FRandom;
+    std::uint64_t FLastMs = 0;
+    unsigned FCounter = 0;
+    bool FStarted = false;
+};
+
+} // namespace tb

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Runs the built tallybox-cli as a user would and collects what it says.
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliResult RunCli(const std::vector<std::string>& args, const std::string& input = "",
+                 const std::vector<std::string>& environment = {});
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& Path() const { return FPath; }
+    std::string File(const std::string& name) const { return FPath + "/" + name; }
+
+private:
+    std::string FPath;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// A process that holds a store file open for writing until destroyed.
+class StoreHolder {
+public:
+    explicit StoreHolder(const std::string& storePath);
+    ~StoreHolder();
+    bool Ready() const { return FReady; }
+
+private:
+    int FPid = -1;
+    bool FReady = false;
+};

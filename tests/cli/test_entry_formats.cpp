@@ -1,0 +1,64 @@
+#include "cli/EntryCsv.h"
+#include "cli/EntryJson.h"
+
+#include <gtest/gtest.h>
+
+using namespace tbcli;
+
+namespace {
+
+// Texts that need quoting or escaping in one format or the other.
+const StoredEntries kAwkward = {
+    {"001", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", "plain words"},
+    {"002", "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", "comma, \"quote\" and back\\slash"},
+    {"x y", "00000000-0000-0000-0000-000000000000", " edge blanks \xC3\xA9\xE2\x82\xAC "},
+    {"4", "11111111-1111-1111-1111-111111111111", ""},
+};
+
+TEST(EntryFormats, JsonAndCsvRoundTrip)
+{
+    for (const bool json : {true, false}) {
+        const std::string text = json ? EntriesToJson(kAwkward) : EntriesToCsv(kAwkward);
+        const StoredEntries back = json ? EntriesFromJson(text) : EntriesFromCsv(text);
+        ASSERT_EQ(back.size(), kAwkward.size()) << text;
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back[i].id, kAwkward[i].id);
+            EXPECT_EQ(back[i].guid, kAwkward[i].guid);
+            EXPECT_EQ(back[i].description, kAwkward[i].description) << text;
+        }
+    }
+    EXPECT_TRUE(EntriesFromJson(EntriesToJson({})).empty());
+    EXPECT_TRUE(EntriesFromCsv(EntriesToCsv({})).empty());
+}
+
+TEST(EntryFormats, ReadsWhatOtherToolsWrite)
+{
+    const auto json = EntriesFromJson(
+        "\xEF\xBB\xBF[{\"guid\":\"G\",\"extra\":[1,{\"a\":null}],\"id\":\"7\",\"description\":\"caf\\u00e9 \\ud83d\\ude00\"}]");
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(json[0].id, "7");
+    EXPECT_EQ(json[0].description, "caf\xC3\xA9 \xF0\x9F\x98\x80");
+
+    const auto csv = EntriesFromCsv("GUID,Note,ID\r\nG1,x,1\r\n\"G2\",\"multi\r\nline\",2\r\n\r\n");
+    ASSERT_EQ(csv.size(), 2u);
+    EXPECT_EQ(csv[1].id, "2");
+    EXPECT_EQ(csv[1].guid, "G2");
+    EXPECT_EQ(csv[1].description, ""); // no description column
+}
+
+TEST(EntryFormats, MalformedInputIsRefused)
+{
+    const char* badJson[] = {
+        "", "{}", "[", "[{\"id\":\"1\"}]", "[{\"id\":1,\"guid\":\"G\"}]", "[{\"id\":\"1\",\"guid\":\"G\"}] x",
+        "[{\"id\":\"1\",\"guid\":\"G\",}]", "[{\"id\":\"1\",\"guid\":\"\\ud800\"}]", "[{\"id\":\"a\nb\",\"guid\":\"G\"}]",
+    };
+    for (const char* text : badJson)
+        EXPECT_THROW(EntriesFromJson(text), EntryFormatError) << text;
+    const char* badCsv[] = {
+        "", "id,description\n1,x\n", "id,guid\n1\n", "id,guid\n\"1,G\n", "id,guid\n1\"x,G\n", "id,id,guid\n",
+    };
+    for (const char* text : badCsv)
+        EXPECT_THROW(EntriesFromCsv(text), EntryFormatError) << text;
+}
+
+} // namespace
