@@ -389,13 +389,19 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
         const char* what;
         QByteArray bytes;
         const char* reason;
+        bool inUse = false;
     } cases[] = {
+        {"in use by another program", StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}), "in use", true},
         {"damaged", damaged, "damaged"},
         {"not a store file", QByteArray("not a store file at all"), "key type"},
         {"other key type", otherKeyType, "key type"},
     };
     for (const auto& c : cases) {
         WriteStoreFile(c.bytes);
+        std::unique_ptr<CYdf> holder;
+        if (c.inUse) // another program has it open for writing, sharing nothing
+            holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), 3, OPEN_EXISTING,
+                                            int32_t(GENERIC_READ | GENERIC_WRITE));
         int boxes = 0;
         QString text;
         QTimer answer;
@@ -423,6 +429,7 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
         StoreNew(QStringLiteral("not kept"));
         EXPECT_EQ(Column(0), QStringList{"001"});
         Exit();
+        holder.reset();
         EXPECT_EQ(ReadFileBytes(StorePath()), c.bytes) << c.what;
     }
 }
