@@ -84,6 +84,18 @@ std::string ToCp1252(const QString& text)
 {
     std::string bytes;
     bytes.reserve(size_t(text.size()));
+    bool plain = true; // ASCII and the Latin-1 range are the same bytes in Windows-1252
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
+            plain = false;
+            break;
+        }
+        bytes += char(u);
+    }
+    if (plain)
+        return bytes;
+    bytes.clear();
     for (const char32_t c : text.toUcs4()) {
         std::string one;
         if (IsCp1252Char(c) && Utf8ToCp1252(QString::fromUcs4(&c, 1).toStdString(), one))
