@@ -146,7 +146,8 @@ bool CYdf::Open(const char* path, int16_t keyType, int32_t disposition, int32_t 
     Close();
     if (*path == '\0')
         return false;
-    std::string name(path, 0, 255);
+    // The whole path is kept: a shortened one would name another file.
+    std::string name(path);
     std::string shortName(path, 0, 127);
     PreparedException().SetFileName(shortName.c_str());
     if (keyType < 0 || keyType > 10)

@@ -50,6 +50,27 @@ TEST_F(YdfOpen, KeyTypeMustMatchUnlessZeroIsAsked)
     EXPECT_EQ(CodeOf([&] { any.WriteInt("a key of thirty-two characters!!", 1); }), 3);
 }
 
+TEST_F(YdfOpen, ALongPathOpensThatFileAndNoShorterName)
+{
+    // Nested folders give a path of well over 255 characters.
+    std::string folder = dir.File("");
+    for (int i = 0; i < 6; ++i) {
+        folder += std::string(50, char('a' + i)) + "/";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    }
+    const std::string longPath = folder + "StoredGuids.ydf";
+    ASSERT_GT(longPath.size(), 300u);
+    {
+        TGuidDataFile f(longPath.c_str());
+        f.WriteInt("~cbxndx", 4);
+        f.Close();
+    }
+    EXPECT_FALSE(ReadAll(longPath).empty());
+    EXPECT_NE(access(longPath.substr(0, 255).c_str(), F_OK), 0) << "a file under a shortened name";
+    TGuidDataFile again(longPath.c_str());
+    EXPECT_EQ(again.ReadInt("~cbxndx", 0), 4);
+}
+
 TEST_F(YdfOpen, AnEmptyFileIsRefused)
 {
     WriteAll(path, {});
