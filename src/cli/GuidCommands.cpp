@@ -14,17 +14,6 @@ namespace tbcli {
 
 namespace {
 
-GuidForm FormOption(const ParsedArgs& parsed)
-{
-    const auto name = parsed.Value("form");
-    if (!name)
-        return GuidForm::Plain;
-    const auto form = GuidFormFromName(*name);
-    if (!form)
-        throw UsageError{"unknown form '" + *name + "' (forms: " + GuidFormNames() + ")"};
-    return *form;
-}
-
 long long CountOption(const ParsedArgs& parsed)
 {
     const auto text = parsed.Value("count");

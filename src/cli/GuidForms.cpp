@@ -4,6 +4,17 @@
 
 namespace tbcli {
 
+GuidForm FormOption(const ParsedArgs& parsed)
+{
+    const auto name = parsed.Value("form");
+    if (!name)
+        return GuidForm::Plain;
+    const auto form = GuidFormFromName(*name);
+    if (!form)
+        throw UsageError{"unknown form '" + *name + "' (forms: " + GuidFormNames() + ")"};
+    return *form;
+}
+
 std::optional<GuidForm> GuidFormFromName(const std::string& name)
 {
     static const struct { const char* name; GuidForm form; } forms[] = {

@@ -95,17 +95,6 @@ void PrintEntries(const StoredEntries& entries, ListStyle style)
     }
 }
 
-GuidForm FormOption(const ParsedArgs& parsed)
-{
-    const auto name = parsed.Value("form");
-    if (!name)
-        return GuidForm::Plain;
-    const auto form = GuidFormFromName(*name);
-    if (!form)
-        throw UsageError{"unknown form '" + *name + "' (forms: " + GuidFormNames() + ")"};
-    return *form;
-}
-
 // Lower case, blanks and line breaks dropped: renderings compare equal
 // however their lines were broken or indented.
 std::string Squeezed(const std::string& text)
