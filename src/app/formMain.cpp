@@ -47,8 +47,6 @@
 namespace {
 
 const char* const Caption = "Tallybox";
-const char* const PasteRefused = "The clipboard data is not in an acceptalbe GUID format.   ";
-const int ExcerptLength = 40;
 const char* const DeleteQuestion = "Delete the selected GUID?   ";
 const char* const StoreFileName = "StoredGuids.ydf";
 const char* const FormatIndexKey = "~cbxndx";
@@ -671,11 +669,8 @@ void TfrmMain::actPasteExecute()
         mmoGuid->selectAll();
         return;
     }
-    const QString excerpt =
-        text.size() > ExcerptLength ? text.left(ExcerptLength) + QLatin1String(" ...") : text;
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(Caption),
-                    QString::fromLatin1(PasteRefused) + QLatin1String("\n\n\"") + excerpt +
-                        QLatin1Char('"'),
+                    FromBytes(RefusedGuidMessage(ToBytes(text))),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();

@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/GuidForms.h"
+#include "guid/Guidformat.h"
 #include "cli/Output.h"
 
 #include "platform/uuid/GuidMaker.h"
@@ -88,7 +89,7 @@ int CmdNew(const Args& args)
             // leaves a 36-character plain text as it is.
             out.Add(text, sizeof text);
         } else {
-            const std::string rendered = RenderGuid(form, PlainGuid(std::string(text, 36)));
+            const std::string rendered = RenderGuid(form, GuidToPlain(std::string(text, 36)));
             out.Add(rendered.data(), rendered.size());
             out.Add("\n", 1);
         }
@@ -121,8 +122,8 @@ int CmdForm(const Args& args)
     }
     int status = kExitOk;
     for (std::string text : texts) {
-        if (AcceptGuid(text)) {
-            WriteOut(RenderGuid(form, PlainGuid(text)) + "\n");
+        if (AcceptGuidText(text)) {
+            WriteOut(RenderGuid(form, GuidToPlain(text)) + "\n");
         } else {
             std::fflush(stdout);
             std::fprintf(stderr, "%s\n", RefusedGuidMessage(text).c_str());

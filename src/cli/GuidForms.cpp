@@ -35,33 +35,7 @@ const char* GuidFormNames()
 
 std::string RenderGuid(GuidForm form, const std::string& plain)
 {
-    switch (form) {
-    case GuidForm::None: return GuidToHex(plain);
-    case GuidForm::Plain: return plain;
-    case GuidForm::Registry: return GuidToRegistry(plain);
-    case GuidForm::StaticConst: return GuidToStaticConst(plain);
-    case GuidForm::DefineGuid: return GuidToDefineGuid(plain);
-    case GuidForm::OleCreate: return GuidToOleCreate(plain);
-    }
-    return {};
-}
-
-std::string PlainGuid(const std::string& text)
-{
-    return GuidToPlain(text);
-}
-
-bool AcceptGuid(std::string& text)
-{
-    return AcceptGuidText(text);
-}
-
-std::string RefusedGuidMessage(const std::string& excerpt)
-{
-    std::string shown = excerpt;
-    if (shown.size() > 40)
-        shown = shown.substr(0, 40) + " ...";
-    return "The clipboard data is not in an acceptalbe GUID format.   \n\n\"" + shown + "\"";
+    return GuidToFormat(static_cast<int>(form), plain);
 }
 
 } // namespace tbcli

@@ -6,7 +6,8 @@
 
 namespace tbcli {
 
-// The six text forms of the window's format choice, in its order.
+// The six text forms of the window's format choice, in its order (the
+// enumerators are the format indexes).
 enum class GuidForm { None, Plain, Registry, StaticConst, DefineGuid, OleCreate };
 
 // "none", "plain", "registry", "static-const", "define-guid", "ole-create".
@@ -20,16 +21,5 @@ GuidForm FormOption(const ParsedArgs& parsed);
 // The window's rendering of its current GUID `plain` (a text that went through
 // GuidToPlain) in `form`. The source-code forms are two lines joined by CR LF.
 std::string RenderGuid(GuidForm form, const std::string& plain);
-
-// The window's current GUID for a text that it accepted or made: GuidToPlain.
-std::string PlainGuid(const std::string& text);
-
-// The window's paste acceptance rule. True when `text` holds a GUID; `text`
-// then holds its 32 hex digits. Otherwise false, and `text` holds the excerpt
-// that the window shows (the trimmed text, or its hex digits).
-bool AcceptGuid(std::string& text);
-
-// The window's warning for a refused text, as the window words it.
-std::string RefusedGuidMessage(const std::string& excerpt);
 
 } // namespace tbcli

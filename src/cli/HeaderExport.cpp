@@ -1,6 +1,7 @@
 #include "cli/HeaderExport.h"
 
 #include "cli/GuidForms.h"
+#include "guid/Guidformat.h"
 
 #include <set>
 
@@ -45,13 +46,13 @@ std::string EntriesToHeader(const StoredEntries& entries)
         for (int n = 2; !names.insert(name).second; ++n)
             name = GuidNameForId(e.id) + "_" + std::to_string(n);
         // The window's DEFINE_GUID form: a comment line, CR LF, the declaration.
-        std::string declaration = RenderGuid(GuidForm::DefineGuid, PlainGuid(e.guid));
+        std::string declaration = RenderGuid(GuidForm::DefineGuid, GuidToPlain(e.guid));
         declaration = declaration.substr(declaration.find('\n') + 1);
         const std::string placeholder = "<name>";
         if (const auto at = declaration.find(placeholder); at != std::string::npos)
             declaration.replace(at, placeholder.size(), name);
         out += "\n// " + CommentText(e.id + (e.description.empty() ? "" : ": " + e.description)) + "\n";
-        out += "// " + PlainGuid(e.guid) + "\n";
+        out += "// " + GuidToPlain(e.guid) + "\n";
         out += declaration + "\n";
     }
     return out;

@@ -4,6 +4,7 @@
 #include "cli/EntryCsv.h"
 #include "cli/EntryJson.h"
 #include "cli/GuidForms.h"
+#include "guid/Guidformat.h"
 #include "cli/HeaderExport.h"
 #include "cli/NextFreeId.h"
 #include "cli/Output.h"
@@ -109,8 +110,8 @@ std::string Squeezed(const std::string& text)
 bool GuidMatches(const std::string& wanted, const std::string& storedGuid)
 {
     std::string digits = wanted;
-    const std::string plain = PlainGuid(storedGuid);
-    if (AcceptGuid(digits))
+    const std::string plain = GuidToPlain(storedGuid);
+    if (AcceptGuidText(digits))
         return FoldCase(digits) == FoldCase(RenderGuid(GuidForm::None, plain));
     const std::string squeezed = Squeezed(wanted);
     if (squeezed.empty())
@@ -135,9 +136,9 @@ std::string GuidForAdd(const ParsedArgs& parsed)
     if (parsed.Operands().empty())
         return tb::NewRandomGuidText();
     std::string text = parsed.Operands()[0] == "-" ? ReadWholeFile("-") : parsed.Operands()[0];
-    if (!AcceptGuid(text))
+    if (!AcceptGuidText(text))
         throw CommandFailure{RefusedGuidMessage(text)};
-    return PlainGuid(text);
+    return GuidToPlain(text);
 }
 
 // The order of the window's stored list: the case-sensitive word sort of
@@ -197,7 +198,7 @@ int CmdShow(const Args& args)
         entry = StoreFile(path, StoreFile::Access::Read).Find(id);
     if (!entry)
         throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
-    WriteOut(RenderGuid(form, PlainGuid(entry->guid)) + "\n");
+    WriteOut(RenderGuid(form, GuidToPlain(entry->guid)) + "\n");
     return kExitOk;
 }
 
@@ -311,9 +312,9 @@ int CmdImport(const Args& args)
         if (const auto why = CheckDescription(e.description))
             throw CommandFailure{where + *why + "; nothing was imported"};
         std::string digits = e.guid;
-        if (!AcceptGuid(digits))
+        if (!AcceptGuidText(digits))
             throw CommandFailure{where + "the GUID is refused: " + RefusedGuidMessage(digits) + "; nothing was imported"};
-        e.guid = PlainGuid(digits);
+        e.guid = GuidToPlain(digits);
         if (!seen.insert(FoldCase(e.id)).second)
             throw CommandFailure{where + "the ID is in the file twice; nothing was imported"};
     }

@@ -128,3 +128,10 @@ bool AcceptGuidText(std::string& text)
     text = GuidToHex(text);
     return text.size() == 32;
 }
+
+std::string RefusedGuidMessage(const std::string& excerpt)
+{
+    constexpr std::size_t kExcerptLength = 40;
+    std::string shown = excerpt.size() > kExcerptLength ? excerpt.substr(0, kExcerptLength) + " ..." : excerpt;
+    return "The clipboard data is not in an acceptalbe GUID format.   \n\n\"" + shown + "\"";
+}

@@ -30,3 +30,8 @@ std::string GuidToFormat(int index, const std::string& plain);
 // both ends; a text of other than 32, 36 or 38 characters is refused and stays trimmed.
 // Otherwise the text is replaced by its hex digits and accepted when there are 32.
 bool AcceptGuidText(std::string& text);
+
+// The warning for a refused paste: the message, a blank line, then the excerpt
+// (what AcceptGuidText left of the text) in double quotes, cut to its first 40
+// characters and " ..." when longer.
+std::string RefusedGuidMessage(const std::string& excerpt);
