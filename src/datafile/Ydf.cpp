@@ -47,6 +47,85 @@ struct HandleGuard {
     }
 };
 
+// The journal beside a data file holds the header and index image that is about
+// to be written over the start of the file, so that a write cut short by a
+// crash or a power cut is completed on the next open:
+//   8 bytes  magic "YDFJRNL1"
+//   4 bytes  image length (little-endian)
+//   n bytes  image
+//   4 bytes  CRC-32 of everything before it (little-endian)
+constexpr char kJournalMagic[8] = {'Y', 'D', 'F', 'J', 'R', 'N', 'L', '1'};
+constexpr int64_t kJournalOverhead = 8 + 4 + 4;
+
+constexpr std::array<uint32_t, 256> MakeCrcTable()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t Crc32(const uint8_t* data, size_t length)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i)
+        crc = kCrcTable[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string JournalPath(const std::string& path)
+{
+    return path + "-journal";
+}
+
+std::string FolderOf(const std::string& path)
+{
+    CPathParts parts(path.c_str());
+    return parts.driveDir.empty() ? std::string(".") : parts.driveDir;
+}
+
+enum class JournalState { Missing, Broken, Complete };
+
+// Reads the journal at path; image receives its image when it is complete.
+// A journal that exists but cannot be opened is reported as a system error.
+JournalState ReadJournal(const std::string& path, std::vector<uint8_t>* image)
+{
+    tbfile::OpenResult j =
+        tbfile::Open(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (j.handle == tbfile::kInvalidHandle) {
+        if (j.error == tbfile::kErrFileNotFound)
+            return JournalState::Missing;
+        ThrowYdfSystemError(j.error);
+    }
+    HandleGuard guard{j.handle, {}};
+    int64_t size = tbfile::Size(j.handle);
+    if (size < kJournalOverhead + kHeaderSize || size > kJournalOverhead + kMaxFileSize)
+        return JournalState::Broken;
+    std::vector<uint8_t> bytes(size_t(size), 0);
+    if (tbfile::ReadAt(j.handle, bytes.data(), size, 0) != size)
+        return JournalState::Broken;
+    int64_t length = GetU32(bytes.data() + 8);
+    if (std::memcmp(bytes.data(), kJournalMagic, sizeof kJournalMagic) != 0 ||
+        length != size - kJournalOverhead ||
+        GetU32(bytes.data() + size - 4) != Crc32(bytes.data(), size_t(size - 4)))
+        return JournalState::Broken;
+    image->assign(bytes.begin() + 12, bytes.end() - 4);
+    return JournalState::Complete;
+}
+
+// Removes the journal beside path. Its removal need not succeed: a journal
+// left behind holds the image that is on disk, and replaying it changes nothing.
+void RemoveJournal(const std::string& path)
+{
+    if (tbfile::DeleteFile(JournalPath(path).c_str()))
+        tbfile::FlushFolder(FolderOf(path));
+}
+
 }  // namespace
 
 CYdf::CYdf(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags)
@@ -177,10 +256,14 @@ bool CYdf::Open(const char* path, int16_t keyType, int32_t disposition, int32_t 
     m_share = share;
     m_path = name;
     try {
-        if (fresh)
+        if (fresh) {
+            // A journal beside a new or emptied file belongs to its former content.
+            if ((access & GENERIC_WRITE) && tbfile::Inspect(JournalPath(name).c_str()).exists)
+                RemoveJournal(name);
             CreateLayout(keyType);
-        else
-            Load(keyType);
+        } else {
+            Load(keyType, RecoverJournal());
+        }
     } catch (...) {
         Reset(0);
         throw;  // the guard closes the handle (and removes a file made here)
@@ -208,13 +291,54 @@ void CYdf::CreateLayout(int16_t keyType)
     m_fileSize = int64_t(m_diskImage.size());
 }
 
+// A journal beside an existing file means that a write of its header and index
+// may have been cut short. A complete journal is written over the start of the
+// file (or, without write access, its image is used in place of the file's first
+// bytes, which are then returned); an incomplete one means that the write never
+// began, and it is removed.
+std::vector<uint8_t> CYdf::RecoverJournal()
+{
+    std::string journal = JournalPath(m_path);
+    std::vector<uint8_t> image;
+    JournalState state = ReadJournal(journal, &image);
+    if (state == JournalState::Missing)
+        return {};
+    if (!(m_access & GENERIC_WRITE)) {
+        if (state == JournalState::Complete)
+            return image;
+        return {};
+    }
+    if (state == JournalState::Complete) {
+        int64_t written = tbfile::WriteAt(m_handle, image.data(), int64_t(image.size()), 0);
+        RecordError();
+        if (written != int64_t(image.size()) || !tbfile::Flush(m_handle)) {
+            // The journal stays for the next attempt.
+            int32_t code = tbfile::LastError() ? tbfile::LastError() : tbfile::kErrDiskFull;
+            LastErrorCode = code;
+            ThrowYdfSystemError(code);
+        }
+    }
+    RemoveJournal(m_path);
+    return {};
+}
+
 // An existing file: header and index are read and checked before any use.
-void CYdf::Load(int16_t keyType)
+// startImage, when not empty, stands for the first bytes of the file.
+void CYdf::Load(int16_t keyType, const std::vector<uint8_t>& startImage)
 {
     int64_t size = tbfile::Size(m_handle);
     if (size < 0)
         ThrowYdfSystemError(tbfile::LastError());
-    int64_t got = tbfile::ReadAt(m_handle, m_header.data(), std::min<int64_t>(size, kHeaderSize), 0);
+    auto readStart = [&](uint8_t* to, int64_t count, int64_t offset) -> int64_t {
+        int64_t fromImage = std::clamp<int64_t>(int64_t(startImage.size()) - offset, 0, count);
+        if (fromImage > 0)
+            std::memcpy(to, startImage.data() + offset, size_t(fromImage));
+        if (fromImage == count)
+            return count;
+        int64_t got = tbfile::ReadAt(m_handle, to + fromImage, count - fromImage, offset + fromImage);
+        return got < 0 ? (fromImage > 0 ? fromImage : -1) : fromImage + got;
+    };
+    int64_t got = readStart(m_header.data(), std::min<int64_t>(size, kHeaderSize), 0);
     RecordError();
     if (got < 0)
         ThrowYdfSystemError(tbfile::LastError());
@@ -241,7 +365,7 @@ void CYdf::Load(int16_t keyType)
         ThrowDamaged("the index area reaches past the end of the file");
 
     m_index.assign(size_t(capacity) * size_t(m_entrySize), 0);
-    got = tbfile::ReadAt(m_handle, m_index.data(), int64_t(m_index.size()), kHeaderSize);
+    got = readStart(m_index.data(), int64_t(m_index.size()), kHeaderSize);
     RecordError();
     if (got != int64_t(m_index.size()))
         ThrowYdfSystemError(tbfile::LastError() ? tbfile::LastError() : tbfile::kErrIoDevice);
@@ -276,7 +400,7 @@ void CYdf::Load(int16_t keyType)
     m_diskImage.assign(m_header.begin(), m_header.end());
     m_diskImage.insert(m_diskImage.end(), m_index.begin(), m_index.end());
     // Restore the on-disk copy of the header exactly as read.
-    tbfile::ReadAt(m_handle, m_diskImage.data(), kHeaderSize, 0);
+    readStart(m_diskImage.data(), kHeaderSize, 0);
 }
 
 std::vector<uint8_t> CYdf::Image() const
@@ -306,8 +430,43 @@ void CYdf::Close()
         throw failure;
 }
 
+// Writes the journal that protects the coming in-place write of image, flushed
+// together with its folder entry. On failure nothing is left of it.
+void CYdf::WriteJournal(const std::vector<uint8_t>& image)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(image.size() + size_t(kJournalOverhead));
+    bytes.insert(bytes.end(), kJournalMagic, kJournalMagic + sizeof kJournalMagic);
+    uint8_t number[4];
+    PutI32(number, int32_t(image.size()));
+    bytes.insert(bytes.end(), number, number + 4);
+    bytes.insert(bytes.end(), image.begin(), image.end());
+    PutI32(number, int32_t(Crc32(bytes.data(), bytes.size())));
+    bytes.insert(bytes.end(), number, number + 4);
+
+    std::string journal = JournalPath(m_path);
+    tbfile::OpenResult j = tbfile::Open(journal.c_str(), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0600);
+    if (j.handle == tbfile::kInvalidHandle) {
+        LastErrorCode = j.error;
+        ThrowYdfSystemError(j.error);
+    }
+    int64_t written = tbfile::WriteAt(j.handle, bytes.data(), int64_t(bytes.size()), 0);
+    bool ok = written == int64_t(bytes.size()) && tbfile::Flush(j.handle);
+    int32_t code = tbfile::LastError();
+    tbfile::Close(j.handle);
+    ok = ok && tbfile::FlushFolder(FolderOf(m_path));
+    if (!ok) {
+        code = code ? code : (tbfile::LastError() ? tbfile::LastError() : tbfile::kErrDiskFull);
+        tbfile::DeleteFile(journal.c_str());
+        LastErrorCode = code;
+        ThrowYdfSystemError(code);
+    }
+}
+
 // Brings header and index to disk: records first, then the index that names
-// them, each flushed. A failed index write puts the previous one back.
+// them, each flushed. The index is written in place under the protection of the
+// journal. A failed index write puts the previous one back; should even that
+// fail, the journal stays and the next open completes the new index.
 void CYdf::Persist()
 {
     if (!(m_access & GENERIC_WRITE))
@@ -321,17 +480,22 @@ void CYdf::Persist()
     if (!tbfile::Flush(m_handle))
         ThrowYdfSystemError(tbfile::LastError());
     std::vector<uint8_t> image = Image();
+    WriteJournal(image);
     int64_t written = tbfile::WriteAt(m_handle, image.data(), int64_t(image.size()), 0);
     int32_t code = tbfile::LastError();
     bool ok = written == int64_t(image.size()) && tbfile::Flush(m_handle);
     if (!ok) {
         if (code == 0 || written == int64_t(image.size()))
             code = tbfile::LastError() ? tbfile::LastError() : tbfile::kErrDiskFull;
-        tbfile::WriteAt(m_handle, m_diskImage.data(), int64_t(m_diskImage.size()), 0);
-        tbfile::Flush(m_handle);
+        // The journal still holds the new image, so a crash while the previous
+        // one is put back is completed forwards on the next open.
+        int64_t back = tbfile::WriteAt(m_handle, m_diskImage.data(), int64_t(m_diskImage.size()), 0);
+        if (back == int64_t(m_diskImage.size()) && tbfile::Flush(m_handle))
+            RemoveJournal(m_path);
         LastErrorCode = code;
         ThrowYdfSystemError(code);
     }
+    RemoveJournal(m_path);
     m_diskImage = std::move(image);
     m_dirty = false;
 }

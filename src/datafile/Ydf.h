@@ -33,7 +33,9 @@ public:
     bool Open(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags);
     // Writes header and index (compacting when the index grew), flushes and
     // closes. On failure the object is closed anyway, the file holds its last
-    // consistent state, and the failure is thrown.
+    // consistent state, and the failure is thrown. Header and index are written
+    // in place through a journal beside the file ("<path>-journal"), which an
+    // open after a crash uses to complete the write.
     void Close();
     bool IsOpen() const { return m_handle != tbfile::kInvalidHandle; }
 
@@ -72,7 +74,9 @@ public:
 
 private:
     void Reset(int16_t keyType);
-    void Load(int16_t keyType);
+    void Load(int16_t keyType, const std::vector<uint8_t>& startImage);
+    std::vector<uint8_t> RecoverJournal();
+    void WriteJournal(const std::vector<uint8_t>& image);
     void CreateLayout(int16_t keyType);
     void Persist();
     void CompactFile();

@@ -112,30 +112,36 @@ TEST(YdfCrash, KilledWritersLeaveConsistentFiles)
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own, status " << status;
 
-        // Left-over temporary copies of an interrupted compaction are harmless.
+        // Left-over temporary copies of an interrupted compaction are harmless;
+        // the journal of an interrupted index write is what repairs the file.
         for (const auto& name : dir.Names())
-            if (name != "crash.ydf")
+            if (name != "crash.ydf" && name != "crash.ydf-journal")
                 std::filesystem::remove(dir.File(name));
         if (!std::filesystem::exists(path))
             continue;  // killed before the file was made
-        try {
-            CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
-            if (f.Capacity() > 1024)
-                ++compactedAtLeastOnce;
-            char key[8];
-            f.KeyCursor = 0;
-            while (f.GetNextKey(key, 8)) {
-                std::vector<uint8_t> r(512);
-                int32_t n = f.ReadData(key, r.data(), 512);
-                ASSERT_GE(n, 8) << key;
-                r.resize(size_t(n));
-                int k = Le32(r, 0);
-                ASSERT_EQ(KeyName(k), key);
-                ASSERT_EQ(r, Record(k, uint32_t(Le32(r, 4)))) << key;
+        // A reader sees the repaired state without writing; a writer repairs it.
+        for (int32_t access : {int32_t(GENERIC_READ), kRW}) {
+            SCOPED_TRACE(access == kRW ? "read and write" : "read only");
+            try {
+                CYdf f(path.c_str(), 3, OPEN_EXISTING, access);
+                if (access == kRW && f.Capacity() > 1024)
+                    ++compactedAtLeastOnce;
+                char key[8];
+                f.KeyCursor = 0;
+                while (f.GetNextKey(key, 8)) {
+                    std::vector<uint8_t> r(512);
+                    int32_t n = f.ReadData(key, r.data(), 512);
+                    ASSERT_GE(n, 8) << key;
+                    r.resize(size_t(n));
+                    int k = Le32(r, 0);
+                    ASSERT_EQ(KeyName(k), key);
+                    ASSERT_EQ(r, Record(k, uint32_t(Le32(r, 4)))) << key;
+                }
+            } catch (const CYdfException& e) {
+                FAIL() << e.Text();
             }
-        } catch (const CYdfException& e) {
-            FAIL() << e.Text();
         }
+        EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
     }
     EXPECT_GT(compactedAtLeastOnce, 0);
 }

@@ -115,6 +115,7 @@ void Sweep(bool grow)
     const int64_t operations = tbfile::CountedOperations();
     tbfile::DisarmFault();
     ASSERT_GT(operations, 5);
+    EXPECT_EQ(dir.Names().size(), 1u);  // neither temporary file nor journal is left
     ASSERT_EQ(ReadBack(path), final);
 
     for (auto kind : {tbfile::FaultKind::DiskFull, tbfile::FaultKind::IoError, tbfile::FaultKind::ShortWrite}) {
@@ -143,6 +144,9 @@ void Sweep(bool grow)
             }  // after a failed step the destructor closes (the fault does not repeat)
             EXPECT_TRUE(tbfile::FaultFired());
             tbfile::DisarmFault();
+            // No temporary file is left behind, nor a journal: a failed index
+            // write was put back by the session itself.
+            EXPECT_EQ(dir.Names().size(), 1u);
             Model onDisk;
             ASSERT_NO_THROW(onDisk = ReadBack(path));
             if (failedInClose && onDisk != final) {
@@ -159,7 +163,6 @@ void Sweep(bool grow)
             }
             else
                 EXPECT_EQ(onDisk, model);  // every step before the failure, none of the failed one
-            EXPECT_EQ(dir.Names().size(), 1u);  // no temporary file is left behind
         }
     }
 }

@@ -9,13 +9,14 @@ struct Plan {
     FaultKind kind = FaultKind::IoError;
     int64_t seen = 0;
     bool fired = false;
+    bool lasting = false;
 };
 Plan g_plan;
 }  // namespace
 
-void ArmFault(FaultOp op, int64_t nth, FaultKind kind)
+void ArmFault(FaultOp op, int64_t nth, FaultKind kind, bool lasting)
 {
-    g_plan = Plan{true, op, nth, kind, 0, false};
+    g_plan = Plan{true, op, nth, kind, 0, false, lasting};
 }
 
 void StartCounting()
@@ -49,6 +50,10 @@ bool FaultHit(FaultOp op, FaultKind* kind)
     if (g_plan.nth != 0 && g_plan.seen == g_plan.nth) {
         g_plan.fired = true;
         *kind = g_plan.kind;
+        return true;
+    }
+    if (g_plan.fired && g_plan.lasting) {
+        *kind = FaultKind::IoError;
         return true;
     }
     return false;

@@ -14,8 +14,10 @@ enum class FaultKind {
 
 enum class FaultOp { Write, Flush, Any };
 
-// Fails the nth (1-based) operation of kind op counted from now.
-void ArmFault(FaultOp op, int64_t nth, FaultKind kind);
+// Fails the nth (1-based) operation of kind op counted from now. lasting: every
+// later operation of kind op fails too (IoError, nothing written), as when the
+// disk goes away, so that nothing can be put back after the failure.
+void ArmFault(FaultOp op, int64_t nth, FaultKind kind, bool lasting = false);
 // Counts operations from now without failing any.
 void StartCounting();
 void DisarmFault();
