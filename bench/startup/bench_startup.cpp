@@ -1,5 +1,6 @@
-// Start-up time of the program with a store file of 999 entries against a bare
-// Qt program that shows an empty main window, both on the offscreen platform:
+// Start-up time of the program with a store file of 999 entries against two
+// bare Qt programs, one showing an empty main window and one a main window
+// with a menu bar and a line of text, all on the offscreen platform:
 // from the start of the process until it reports its window shown (and, for
 // the program, its list filled). Each is started 7 times, alternating; the
 // medians are compared. Also the time of the closing steps for 999 entries.
@@ -85,28 +86,32 @@ int main(int argc, char** argv)
     }
 
     const int runs = 7;
-    std::vector<double> bare, tallybox, closing;
+    std::vector<double> bare, label, tallybox, closing;
     int listed = -1;
     Launch(bin + "/startup_bare", env); // warm the file cache for both
+    Launch(bin + "/startup_label", env);
     Launch(bin + "/startup_tallybox", env);
     for (int i = 0; i < runs; ++i) {
         Run b = Launch(bin + "/startup_bare", env);
+        Run l = Launch(bin + "/startup_label", env);
         Run t = Launch(bin + "/startup_tallybox", env);
-        if (b.seconds < 0 || t.seconds < 0) {
+        if (b.seconds < 0 || l.seconds < 0 || t.seconds < 0) {
             std::fprintf(stderr, "a start failed\n");
             return 1;
         }
         bare.push_back(b.seconds);
+        label.push_back(l.seconds);
         tallybox.push_back(t.seconds);
         double close = -1;
         std::sscanf(t.output.constData(), "ready %d\nclose %lf", &listed, &close);
         closing.push_back(close);
     }
-    const double b = Median(bare), t = Median(tallybox);
+    const double b = Median(bare), l = Median(label), t = Median(tallybox);
     std::printf("start-up, median of %d (offscreen)\n", runs);
     std::printf("  bare QMainWindow             %8.4f s\n", b);
+    std::printf("  menu bar and a line of text   %8.4f s\n", l);
     std::printf("  Tallybox, %3d entries listed  %8.4f s\n", listed, t);
-    std::printf("  ratio %.2fx (goal <= 1.3x)\n", t / b);
+    std::printf("  ratio to the bare window %.2fx (goal <= 1.3x), to the line of text %.2fx\n", t / b, t / l);
     std::printf("closing steps, 999 entries: %.4f s (median)\n", Median(closing));
     return listed == 999 ? 0 : 1;
 }
