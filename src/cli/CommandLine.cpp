@@ -16,7 +16,7 @@ ParsedArgs ParsedArgs::Parse(const std::vector<std::string>& args, const std::ve
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         std::optional<std::string> inlineValue;
         if (arg[1] == '-') {
             std::string name = arg.substr(2);
@@ -26,27 +26,27 @@ ParsedArgs ParsedArgs::Parse(const std::vector<std::string>& args, const std::ve
             }
             for (const OptionSpec& s : specs)
                 if (s.name == name)
-                    spec = &s;
+                    option = &s;
         } else if (arg.size() == 2) {
             for (const OptionSpec& s : specs)
                 if (s.shortName == arg[1])
-                    spec = &s;
+                    option = &s;
         }
-        if (!spec)
+        if (!option)
             throw UsageError{"unknown option " + arg};
-        if (parsed.FOptions.count(spec->name))
-            throw UsageError{"option --" + spec->name + " given twice"};
-        if (spec->takesValue) {
+        if (parsed.FOptions.count(option->name))
+            throw UsageError{"option --" + option->name + " given twice"};
+        if (option->takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= args.size())
-                    throw UsageError{"option --" + spec->name + " needs a value"};
+                    throw UsageError{"option --" + option->name + " needs a value"};
                 inlineValue = args[++i];
             }
-            parsed.FOptions[spec->name] = *inlineValue;
+            parsed.FOptions[option->name] = *inlineValue;
         } else {
             if (inlineValue)
-                throw UsageError{"option --" + spec->name + " takes no value"};
-            parsed.FOptions[spec->name] = std::string();
+                throw UsageError{"option --" + option->name + " takes no value"};
+            parsed.FOptions[option->name] = std::string();
         }
     }
     return parsed;
