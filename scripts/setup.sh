@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config file
   qt6-base-dev libqt6svg6 libgl-dev
   uuid-dev libchm-dev fp-utils
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
