@@ -1,5 +1,6 @@
 #include "app/ExePaths.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 QString ExePath;
@@ -9,4 +10,13 @@ QString DataFilePath;
 QString ProgramFile()
 {
     return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+QString ShippedFile(const QString& name)
+{
+    const QString beside = ExePath + name;
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QDir::cleanPath(ExePath + QStringLiteral("../../share/tallybox/") + name);
+    return QFileInfo::exists(installed) ? installed : beside;
 }

@@ -9,3 +9,9 @@ extern QString DataFilePath; // full path of the store file
 
 // The running program file, as the system names it (/proc/self/exe).
 QString ProgramFile();
+
+// A file the program ships (help file, licence text): beside the program, as in
+// a build, else in share/tallybox/ of the installation the program sits in
+// (/usr/lib/tallybox/ -> /usr/share/tallybox/). The path beside the program
+// when neither exists.
+QString ShippedFile(const QString& name);

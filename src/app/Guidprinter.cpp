@@ -1,5 +1,7 @@
 #include "app/Guidprinter.h"
 
+#include "app/CheckedPrintFile.h"
+#include "app/DesignFonts.h"
 #include "app/ExceptionDisplay.h"
 
 #include <QFont>
@@ -13,10 +15,8 @@
 
 QFont ReportPrinterFont()
 {
-    QFont font(QStringLiteral("courier new"));
+    QFont font = DesignFixedFont(QStringLiteral("courier new"));
     font.setPointSize(10);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
     if (QFontInfo(font).fixedPitch())
         return font;
     // The family is unknown here and the match fell on a proportional font:
@@ -96,6 +96,15 @@ bool PrintPages(QPainter& p, QPrinter* printer, QTreeWidget* list, bool firstPag
 
 } // namespace
 
+void HidePageOrderChoices(QPrintDialog& dialog)
+{
+    // The dialog's own option flags leave these two in its Options tab.
+    for (const char* name : {"collate", "reverse"}) {
+        if (auto* box = dialog.findChild<QWidget*>(QLatin1String(name)))
+            box->hide();
+    }
+}
+
 bool PrintStoredGuids(QTreeWidget* list, QPrinter* printer)
 {
     if (!list || !printer)
@@ -126,14 +135,20 @@ void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, owner);
-    // No page range, selection or current page: the report is always printed
-    // whole. Printing to a file stays available.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
-                      | QAbstractPrintDialog::PrintCollateCopies);
+    // The report is always printed whole, in its own order: no page range,
+    // selection, current page, collation or reverse order to choose. Printing
+    // to a file stays available.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    HidePageOrderChoices(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QString failure;
+        if (!PrintThroughCheckedFile(printer, [list](QPrinter* p) { return PrintStoredGuids(list, p); }, failure))
+            ShowException(owner, QStringLiteral("The report could not be written to %1.\n\n%2")
+                                     .arg(printer.outputFileName(), failure));
+        return;
+    }
     if (!PrintStoredGuids(list, &printer))
-        ShowException(owner, QStringLiteral("The report could not be printed on %1.")
-                                 .arg(printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                         : printer.outputFileName()));
+        ShowException(owner, QStringLiteral("The report could not be printed on %1.").arg(printer.printerName()));
 }

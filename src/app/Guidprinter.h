@@ -1,6 +1,7 @@
 #pragma once
 
 class QFont;
+class QPrintDialog;
 class QPrinter;
 class QTreeWidget;
 class QWidget;
@@ -17,6 +18,10 @@ bool PrintStoredGuids(QTreeWidget* list, QPrinter* printer);
 // dialog, then prints. Cancel prints nothing; a printer failure is shown in the
 // application's exception display.
 void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list);
+
+// Takes collation and reverse order out of the print dialog: the report is
+// printed in its own order.
+void HidePageOrderChoices(QPrintDialog& dialog);
 
 // "courier new" at 10 points, or the closest fixed-pitch font the system has.
 QFont ReportPrinterFont();

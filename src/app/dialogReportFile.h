@@ -47,6 +47,7 @@ protected:
 
 private:
     void PlaceControls();
+    int LabelOverhang() const;
     void ReportFailure(const QString& message);
 
     TGuidDataFile* FDataFile = nullptr;

@@ -460,7 +460,7 @@ TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
     Start();
     w->actNewGuid->trigger();
     StoreWith([](TdlgStore* d) {
-        QLineEdit* box = d->mmoDescription;
+        auto* box = d->mmoDescription;
         QTest::keyClicks(box, QString(50, QLatin1Char('x')));
         EXPECT_EQ(box->text(), QString(47, QLatin1Char('x')));
         box->clear();
@@ -475,6 +475,17 @@ TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
         box->paste();
         EXPECT_EQ(box->text(), QStringLiteral("é€ "));
         QApplication::clipboard()->setText(QStringLiteral("two\nlines"));
+        box->paste();
+        EXPECT_EQ(box->text(), QStringLiteral("é€ "));
+        // A line copied from a terminal: its line break is dropped, the rest kept.
+        for (const char* ending : {"\n", "\r\n"}) {
+            QApplication::clipboard()->setText(QStringLiteral("ab") + QLatin1String(ending));
+            box->paste();
+            EXPECT_EQ(box->text(), QStringLiteral("é€ ab")) << ending;
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Backspace);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("ab\n\n"));
         box->paste();
         EXPECT_EQ(box->text(), QStringLiteral("é€ "));
         QApplication::clipboard()->setText(QString(60, QLatin1Char('y')));

@@ -1,0 +1,48 @@
+// How the program starts when something it needs is missing: no display, no help.
+#include "MessageBoxAnswer.h"
+#include "UserFolders.h"
+#include "app/formMain.h"
+#include "platform/HtmlHelp.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Help that cannot be made available at start-up is reported with the generic
+// text for an error of no known kind; the window comes up without help.
+TEST(ProgramStart, HelpFailureShowsTheGenericText)
+{
+    UserFolders folders;
+    QTemporaryDir empty;
+    SetHtmlHelpModulePath(empty.filePath(QStringLiteral("hhctrl.ocx")));
+    std::unique_ptr<TfrmMain> w;
+    auto box = AnswerMessageBox([&w] { w = std::make_unique<TfrmMain>(); });
+    SetHtmlHelpModulePath(QString());
+    ASSERT_TRUE(box->shown);
+    EXPECT_EQ(box->text, QStringLiteral("An unexpected error occurred."));
+    EXPECT_EQ(box->icon, QMessageBox::Critical);
+    EXPECT_EQ(HtmlHelpObject, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(ShowHtmlHelp(w.get(), 4), nullptr); // help requests do nothing
+}
+
+TEST(ProgramStart, WithoutADisplayItSaysSoAndEndsWithOne)
+{
+    UserFolders folders;
+    QProcessEnvironment env = folders.Environment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TALLYBOX_BIN_DIR "/Tallybox"), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit); // no abort
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardError().contains("needs a graphical session"));
+}
+
+} // namespace
