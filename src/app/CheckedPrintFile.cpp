@@ -3,8 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,22 +32,38 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString& failure)
             failure = file.errorString();
             return false;
         }
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        // The report gets the permissions a new file of the user's gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(file.handle(), 0666 & ~mask);
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
         if (!written)
             failure = file.errorString();
         file.close();
         return written;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A temporary file beside the target, every write and the sync checked,
+    // then renamed over it: the target is whole or untouched.
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.report-XXXXXX.pdf"));
+    if (!file.open()) {
         failure = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        failure = file.errorString();
-        file.cancelWriting();
+    // The report gets the permissions a new file of the user's gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(file.handle(), 0666 & ~mask);
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+    if (!written) {
+        failure = file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(std::strerror(errno));
+        return false; // the temporary file goes with `file`
+    }
+    file.close();
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        failure = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    file.setAutoRemove(false);
     return true;
 }
 

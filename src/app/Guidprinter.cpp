@@ -4,6 +4,7 @@
 #include "app/DesignFonts.h"
 #include "app/ExceptionDisplay.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -96,12 +97,37 @@ bool PrintPages(QPainter& p, QPrinter* printer, QTreeWidget* list, bool firstPag
 
 } // namespace
 
-void HidePageOrderChoices(QPrintDialog& dialog)
+namespace {
+
+// Keeps a control of the print dialog hidden: the dialog shows some of its
+// controls again whenever it updates them.
+class KeepHidden : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
+void SetUpReportPrintDialog(QPrintDialog& dialog)
 {
-    // The dialog's own option flags leave these two in its Options tab.
-    for (const char* name : {"collate", "reverse"}) {
-        if (auto* box = dialog.findChild<QWidget*>(QLatin1String(name)))
-            box->hide();
+    // The report is always printed whole, in its own order: no page range,
+    // selection, current page, page set, collation or reverse order to choose.
+    // Printing to a file stays available.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // The option flags leave the range group and the order boxes in the
+    // dialog's Options part (Qt's names for them).
+    auto* keeper = new KeepHidden(&dialog);
+    for (const char* name : {"gbPrintRange", "collate", "reverse"}) {
+        if (auto* control = dialog.findChild<QWidget*>(QLatin1String(name))) {
+            control->hide();
+            control->installEventFilter(keeper);
+        }
     }
 }
 
@@ -135,11 +161,7 @@ void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, owner);
-    // The report is always printed whole, in its own order: no page range,
-    // selection, current page, collation or reverse order to choose. Printing
-    // to a file stays available.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    HidePageOrderChoices(dialog);
+    SetUpReportPrintDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {

@@ -19,9 +19,9 @@ bool PrintStoredGuids(QTreeWidget* list, QPrinter* printer);
 // application's exception display.
 void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list);
 
-// Takes collation and reverse order out of the print dialog: the report is
-// printed in its own order.
-void HidePageOrderChoices(QPrintDialog& dialog);
+// Sets up the print dialog for the report: printer, copies and printing to a
+// file; no page range, collation or reverse order, which the report ignores.
+void SetUpReportPrintDialog(QPrintDialog& dialog);
 
 // "courier new" at 10 points, or the closest fixed-pitch font the system has.
 QFont ReportPrinterFont();
