@@ -7,6 +7,7 @@
 #include "datafile/YdfException.h"
 #include "platform/SpecialFolders.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -33,6 +34,8 @@ namespace {
 
 const char* const WinPosKey = "~WP_DRF";
 const char* const FileNameKey = "~WP_RFN";
+// The name is read back into 512 bytes with its terminating zero.
+const size_t MaxStoredName = 511;
 
 // The dialog is laid out in pixels at 120 pixels per inch.
 int Scaled(int designPixels)
@@ -212,8 +215,9 @@ void TdlgReportFile::FormClose()
             // An empty name writes nothing: the previous name stays.
             // A name the store file's code page cannot hold would come back as
             // another name: it is not stored, and the previous one stays.
+            // So would one longer than the 511 characters read back.
             std::string name;
-            if (Utf8ToCp1252(ebxReportFileName->text().toStdString(), name))
+            if (Utf8ToCp1252(ebxReportFileName->text().toStdString(), name) && name.size() <= MaxStoredName)
                 FDataFile->WriteString(FileNameKey, name.c_str());
         } catch (...) {
             ShowCurrentException(this);
@@ -236,9 +240,10 @@ void TdlgReportFile::UpdateOkButton()
 
 void TdlgReportFile::btnFileDilogClick()
 {
+    // The documents folder, or the home folder when there is none.
     QString start = QString::fromStdString(PersonalFolder());
-    if (start.isEmpty())
-        start = QStringLiteral("/");
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
     QFileDialog chooser(this);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     chooser.setFileMode(QFileDialog::AnyFile);
