@@ -26,21 +26,16 @@ deb=$(ls "$(realpath "$BUILD_DIR")"/tallybox_*.deb)
 step "built $(basename "$deb")"
 
 # The package as the desktop and Debian's checker see it. Errors and warnings
-# fail the check, except for the few below, each of which is deliberate.
+# fail the check, except for tags on the allow-list below, each with its reason.
 desktop-file-validate desktop/com.brindlecot.Tallybox.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net desktop/com.brindlecot.Tallybox.metainfo.xml >/dev/null \
   || fail "appstreamcli validate: $(appstreamcli validate --no-net desktop/com.brindlecot.Tallybox.metainfo.xml)"
+# Tags allowed through, one per line with the reason (none at present):
 lintian_allowed=(
-  # A package built outside a Debian source tree, by CPack: no source package
-  # to point at and no machine-readable copyright (the licence text is installed).
-  no-copyright-file copyright-without-copyright-notice
-  # The window program lives in lib/tallybox/ beside its help module, which it
-  # loads by full path; bin/tallybox is a link to it.
-  executable-in-usr-lib
-  # The help module is a dlopen()ed plugin with no soname of its own.
-  shared-library-lacks-prerequisites sharedobject-in-library-directory-missing-soname
 )
-lintian_out=$(lintian --no-tag-display-limit --suppress-tags "$(IFS=,; echo "${lintian_allowed[*]}")" "$deb" 2>&1 || true)
+suppress=()
+[ ${#lintian_allowed[@]} -gt 0 ] && suppress=(--suppress-tags "$(IFS=,; echo "${lintian_allowed[*]}")")
+lintian_out=$(lintian --tag-display-limit 0 "${suppress[@]}" "$deb" 2>&1 || true)
 if echo "$lintian_out" | grep -qE '^[EW]: '; then
   echo "$lintian_out" >&2
   fail "lintian reports errors or warnings outside the allow-list"

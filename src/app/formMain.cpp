@@ -475,8 +475,13 @@ void TfrmMain::FormCreate()
 {
     WriteInstanceHandle(WindowHandle(this));
 
-    lvStored->setColumnWidth(0, 40);
-    lvStored->setColumnWidth(1, 320);
+    // The designed widths, or more where the list's font needs it to show a
+    // three-digit ID, its heading and a whole GUID.
+    const QFontMetrics listText(lvStored->font());
+    const int padding = 2 * lvStored->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    lvStored->setColumnWidth(0, std::max({40, listText.horizontalAdvance(QStringLiteral("000")) + padding,
+                                          lvStored->header()->sectionSizeHint(0)}));
+    lvStored->setColumnWidth(1, std::max(320, listText.horizontalAdvance(QString(36, QLatin1Char('D'))) + padding));
 
     const QFileInfo program(ProgramFile());
     ExePath = program.absolutePath() + QLatin1Char('/');
@@ -535,6 +540,7 @@ void TfrmMain::LoadStoredList()
     lvStored->addTopLevelItems(items);
     lvStored->setSortingEnabled(true);
     lvStored->sortByColumn(0, Qt::AscendingOrder);
+    lvStored->header()->setSortIndicatorShown(false); // turning sorting on showed it again
 }
 
 void TfrmMain::SaveStoredList()

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -97,6 +98,10 @@ TEST(ReportPrinterFont, IsFixedPitchAtTenPoints)
     const QFont font = ReportPrinterFont();
     EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
     EXPECT_EQ(font.pointSize(), 10);
+    // With fonts-liberation installed, the font with Courier New's metrics.
+    if (QFile::exists(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"))) {
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Mono"));
+    }
 }
 
 TEST_F(PrintedReport, FewEntriesMakeOnePage)
@@ -114,10 +119,12 @@ TEST_F(PrintedReport, FewEntriesMakeOnePage)
     EXPECT_EQ(Words(lines[2]), QStringList({"001", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", "Test"}));
     EXPECT_EQ(Words(lines[3]), QStringList({"002", Guid(2), "Second", "one"}));
     EXPECT_EQ(Words(lines[4]), QStringList({"010", Guid(10)}));
-    // The three columns line up under their headings.
-    EXPECT_EQ(lines[2].indexOf("0A1B"), lines[1].indexOf("GUID"));
-    EXPECT_EQ(lines[2].indexOf("Test"), lines[1].indexOf("Description"));
-    EXPECT_EQ(lines[3].indexOf("Second"), lines[1].indexOf("Description"));
+    // The three columns line up under their headings (pdftotext places text
+    // by character cells; a gap that is not a whole number of them may shift
+    // a column by one).
+    EXPECT_NEAR(lines[2].indexOf("0A1B"), lines[1].indexOf("GUID"), 1);
+    EXPECT_NEAR(lines[2].indexOf("Test"), lines[1].indexOf("Description"), 1);
+    EXPECT_NEAR(lines[3].indexOf("Second"), lines[1].indexOf("Description"), 1);
 }
 
 TEST_F(PrintedReport, EveryPageRepeatsTitleAndHeadingsAndNoEntryIsLostOrRepeated)

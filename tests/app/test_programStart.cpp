@@ -1,9 +1,12 @@
 // How the program starts when something it needs is missing: no display, no help.
 #include "MessageBoxAnswer.h"
 #include "UserFolders.h"
+#include "app/ExePaths.h"
 #include "app/formMain.h"
 #include "platform/HtmlHelp.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,6 +46,25 @@ TEST(ProgramStart, WithoutADisplayItSaysSoAndEndsWithOne)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit); // no abort
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(program.readAllStandardError().contains("needs a graphical session"));
+}
+
+// Help file and licence text: beside the program in a build, in share/tallybox/
+// of the installation when the program sits in lib/tallybox/.
+TEST(ProgramStart, ShippedFilesAreFoundBesideTheProgramOrUnderShare)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("lib/tallybox"));
+    QDir(root.path()).mkpath(QStringLiteral("share/tallybox"));
+    const QString saved = ExePath;
+    ExePath = root.filePath(QStringLiteral("lib/tallybox/"));
+    const QString installed = root.filePath(QStringLiteral("share/tallybox/Tallybox.chm"));
+    const QString beside = ExePath + QStringLiteral("Tallybox.chm");
+    EXPECT_EQ(ShippedFile(QStringLiteral("Tallybox.chm")), beside); // neither: the designed place
+    QFile(installed).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ShippedFile(QStringLiteral("Tallybox.chm")), installed);
+    QFile(beside).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ShippedFile(QStringLiteral("Tallybox.chm")), beside);
+    ExePath = saved;
 }
 
 } // namespace
