@@ -2,6 +2,7 @@
 
 #include "datafile/Cp1252.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
@@ -61,6 +62,18 @@ void DescriptionMemo::keyPressEvent(QKeyEvent* event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void DescriptionMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text composed by an input method is held to the same rule as typed text.
+    if (event->preeditString().isEmpty() && !event->commitString().isEmpty() && event->replacementLength() == 0) {
+        if (!InsertChecked(event->commitString()))
+            emit inputRejected();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 bool DescriptionMemo::canInsertFromMimeData(const QMimeData* source) const

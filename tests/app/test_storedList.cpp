@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -487,6 +488,11 @@ TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
         }
         QApplication::clipboard()->setText(QStringLiteral("ab\n\n"));
         box->paste();
+        EXPECT_EQ(box->text(), QStringLiteral("é€ "));
+        // Text from an input method keeps the rule too.
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("\u03a9"));
+        QApplication::sendEvent(box, &composed);
         EXPECT_EQ(box->text(), QStringLiteral("é€ "));
         QApplication::clipboard()->setText(QString(60, QLatin1Char('y')));
         box->paste();
