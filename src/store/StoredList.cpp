@@ -77,8 +77,9 @@ StoredEntries StoredList::Entries() const
     return entries;
 }
 
-std::size_t StoredList::InsertionRow(const std::string& key) const
+std::size_t StoredList::PlaceFor(const std::string& id) const
 {
+    const std::string key = ToStoreText(id);
     const auto at = std::upper_bound(FRows.begin(), FRows.end(), key,
                                      [](const std::string& k, const Row& r) { return KeyBefore(k, r.key); });
     return std::size_t(at - FRows.begin());
@@ -92,7 +93,7 @@ std::size_t StoredList::Add(const StoredEntry& entry)
     row.entry = entry;
     row.read = true;
     row.unsaved = true;
-    const std::size_t at = InsertionRow(row.key);
+    const std::size_t at = PlaceFor(entry.id);
     FRows.insert(FRows.begin() + std::ptrdiff_t(at), std::move(row));
     return at;
 }

@@ -29,6 +29,8 @@ public:
     std::vector<std::string> Ids() const;
     StoredEntries Entries() const;
 
+    // The row an entry with this ID takes when added.
+    std::size_t PlaceFor(const std::string& id) const;
     // Adds an entry in its place in list order; returns its row.
     std::size_t Add(const StoredEntry& entry);
     void SetDescription(std::size_t row, const std::string& description);
@@ -47,8 +49,6 @@ private:
         mutable bool read = false;
         bool unsaved = false;
     };
-    std::size_t InsertionRow(const std::string& key) const;
-
     std::vector<Row> FRows;
     StoreSession* FStore = nullptr;
 };
