@@ -415,10 +415,14 @@ void TfrmMain::FormCreate()
 
     TWinPos pos(x(), y(), width(), height());
     if (FDataFile)
-        CreationStep([&] { FDataFile->File().ReadWinPos(FWinPosKey, pos); });
+        CreationStep([&] {
+            if (FDataFile->File().ReadWinPos(FWinPosKey, pos) == TWinPos::kSize)
+                FStoredBounds = QRect(pos.left, pos.top, pos.width, pos.height);
+        });
     if (FDataFile)
         CreationStep([this] {
-            const int32_t index = FDataFile->File().ReadInt(FormatIndexKey, 0);
+            FStoredFormatIndex = FDataFile->File().ReadInt(FormatIndexKey, INT32_MIN);
+            const int32_t index = FStoredFormatIndex == INT32_MIN ? 0 : FStoredFormatIndex;
             cbxFormat->blockSignals(true);
             cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
             cbxFormat->blockSignals(false);
@@ -485,8 +489,16 @@ void TfrmMain::FormClose()
         }
     };
     attempt([this] { SaveStoredList(); });
-    attempt([this] { FDataFile->File().WriteWinPos(FWinPosKey, TWinPos(x(), y(), width(), height())); });
-    attempt([this] { FDataFile->File().WriteInt(FormatIndexKey, cbxFormat->currentIndex()); });
+    // Settings that are as they were stay untouched, so that an unchanged
+    // store file is closed without writing.
+    attempt([this] {
+        if (QRect(x(), y(), width(), height()) != FStoredBounds)
+            FDataFile->File().WriteWinPos(FWinPosKey, TWinPos(x(), y(), width(), height()));
+    });
+    attempt([this] {
+        if (cbxFormat->currentIndex() != FStoredFormatIndex)
+            FDataFile->File().WriteInt(FormatIndexKey, cbxFormat->currentIndex());
+    });
     attempt([this] { FDataFile->Close(); });
     FEntries->Detach();
     FDataFile.reset();

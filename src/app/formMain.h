@@ -1,7 +1,10 @@
 #pragma once
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -162,4 +165,8 @@ private:
     int Scaled(int designPixels) const;
 
     bool FActivated = false;
+    // The settings as the store file held them at creation: closing writes
+    // only what differs (a record missing there is written).
+    QRect FStoredBounds;
+    int32_t FStoredFormatIndex = INT32_MIN;
 };

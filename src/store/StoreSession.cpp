@@ -75,12 +75,17 @@ bool StoreSession::Exists(const std::string& path)
 std::vector<std::string> StoreSession::Keys()
 {
     std::vector<std::string> keys;
+    VisitKeys([&keys](const char* key, std::size_t length) { keys.emplace_back(key, length); });
+    return keys;
+}
+
+void StoreSession::VisitKeys(const std::function<void(const char* key, std::size_t length)>& visit)
+{
     char key[8] = {};
     FFile->KeyCursor = 0;
     while (FFile->GetNextKey(key, sizeof key))
         if (key[0] != '~')
-            keys.emplace_back(key, strnlen(key, sizeof key));
-    return keys;
+            visit(key, strnlen(key, sizeof key));
 }
 
 StoredEntries StoreSession::Entries()

@@ -6,6 +6,7 @@
 #include "store/StoreLocation.h"
 #include "store/StoredEntry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -49,6 +50,8 @@ public:
     // Keys of the stored GUIDs in the file's key order, as store bytes ("~"
     // keys hold settings and are skipped).
     std::vector<std::string> Keys();
+    // The same keys one by one, without gathering them.
+    void VisitKeys(const std::function<void(const char* key, std::size_t length)>& visit);
     // The stored GUIDs in key order.
     StoredEntries Entries();
     // The entry stored under `id` (UTF-8), looked up by its key alone; its id

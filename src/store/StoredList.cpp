@@ -5,14 +5,22 @@
 #include "store/StoreSession.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tbstore {
 
 namespace {
 
-bool KeyBefore(const std::string& a, const std::string& b)
+bool KeyBefore(const char* a, const char* b)
 {
-    return CompareTextCase(a.c_str(), b.c_str()) < 0;
+    return CompareTextCase(a, b) < 0;
+}
+
+void SetKey(char (&key)[8], const std::string& bytes)
+{
+    const std::size_t n = std::min(bytes.size(), sizeof key - 1);
+    std::memcpy(key, bytes.data(), n);
+    key[n] = '\0';
 }
 
 } // namespace
@@ -21,12 +29,11 @@ void StoredList::Load(StoreSession& store)
 {
     FStore = &store;
     FRows.clear();
-    for (std::string& key : store.Keys()) {
-        Row row;
-        row.id = FromStoreText(key.data(), key.size());
-        row.key = std::move(key);
-        FRows.push_back(std::move(row));
-    }
+    FRows.reserve(std::size_t(std::max(0, store.File().EntryCount())));
+    store.VisitKeys([this](const char* key, std::size_t length) {
+        FRows.emplace_back();
+        std::memcpy(FRows.back().key, key, length);
+    });
     // The file's key order ignores letter case; the list's does not.
     const auto before = [](const Row& a, const Row& b) { return KeyBefore(a.key, b.key); };
     if (!std::is_sorted(FRows.begin(), FRows.end(), before))
@@ -38,25 +45,35 @@ void StoredList::Clear()
     FRows.clear();
 }
 
-const StoredEntry& StoredList::At(std::size_t row) const
+const StoredList::Row& StoredList::ReadRow(std::size_t row) const
 {
     const Row& r = FRows[row];
-    if (!r.read) {
-        r.read = true;
-        r.entry.id = r.id;
-        if (FStore) {
-            // A record that cannot be read shows empty texts.
-            TStoredGuid record;
-            try {
-                FStore->ReadRecord(r.key, record);
-            } catch (...) {
-                record = TStoredGuid();
-            }
-            r.entry = EntryOfRecord(r.key, record);
-            r.entry.id = r.id;
+    if (r.texts)
+        return r;
+    r.texts = std::make_unique<Texts>();
+    if (FStore) {
+        // A record that cannot be read shows empty texts.
+        TStoredGuid record;
+        try {
+            FStore->ReadRecord(r.key, record);
+        } catch (...) {
+            record = TStoredGuid();
         }
+        r.texts->guid = FromStoreText(record.guid, sizeof record.guid);
+        r.texts->description = FromStoreText(record.description, sizeof record.description);
     }
-    return r.entry;
+    return r;
+}
+
+std::string StoredList::Id(std::size_t row) const
+{
+    return FromStoreText(FRows[row].key, sizeof FRows[row].key);
+}
+
+StoredEntry StoredList::At(std::size_t row) const
+{
+    const Row& r = ReadRow(row);
+    return {Id(row), r.texts->guid, r.texts->description};
 }
 
 std::vector<std::string> StoredList::Ids() const
@@ -64,7 +81,7 @@ std::vector<std::string> StoredList::Ids() const
     std::vector<std::string> ids;
     ids.reserve(FRows.size());
     for (const Row& r : FRows)
-        ids.push_back(r.id);
+        ids.push_back(FromStoreText(r.key, sizeof r.key));
     return ids;
 }
 
@@ -79,19 +96,18 @@ StoredEntries StoredList::Entries() const
 
 std::size_t StoredList::PlaceFor(const std::string& id) const
 {
-    const std::string key = ToStoreText(id);
-    const auto at = std::upper_bound(FRows.begin(), FRows.end(), key,
-                                     [](const std::string& k, const Row& r) { return KeyBefore(k, r.key); });
+    Row probe;
+    SetKey(probe.key, ToStoreText(id));
+    const auto at = std::upper_bound(FRows.begin(), FRows.end(), probe,
+                                     [](const Row& a, const Row& b) { return KeyBefore(a.key, b.key); });
     return std::size_t(at - FRows.begin());
 }
 
 std::size_t StoredList::Add(const StoredEntry& entry)
 {
     Row row;
-    row.id = entry.id;
-    row.key = ToStoreText(entry.id);
-    row.entry = entry;
-    row.read = true;
+    SetKey(row.key, ToStoreText(entry.id));
+    row.texts = std::make_unique<Texts>(Texts{entry.guid, entry.description});
     row.unsaved = true;
     const std::size_t at = PlaceFor(entry.id);
     FRows.insert(FRows.begin() + std::ptrdiff_t(at), std::move(row));
@@ -100,8 +116,8 @@ std::size_t StoredList::Add(const StoredEntry& entry)
 
 void StoredList::SetDescription(std::size_t row, const std::string& description)
 {
-    At(row);
-    FRows[row].entry.description = description;
+    ReadRow(row);
+    FRows[row].texts->description = description;
     FRows[row].unsaved = true;
 }
 
@@ -120,7 +136,7 @@ void StoredList::Save(StoreSession& store)
     for (Row& r : FRows) {
         if (!r.unsaved)
             continue;
-        store.Put(r.entry);
+        store.Put({FromStoreText(r.key, sizeof r.key), r.texts->guid, r.texts->description});
         r.unsaved = false;
     }
 }

@@ -6,6 +6,7 @@
 #include "store/StoredEntry.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +24,9 @@ public:
     void Clear();
 
     std::size_t Count() const { return FRows.size(); }
-    const std::string& Id(std::size_t row) const { return FRows[row].id; }
+    std::string Id(std::size_t row) const;
     // The entry of a row, its record read on first use.
-    const StoredEntry& At(std::size_t row) const;
+    StoredEntry At(std::size_t row) const;
     std::vector<std::string> Ids() const;
     StoredEntries Entries() const;
 
@@ -42,13 +43,17 @@ public:
     void Save(StoreSession& store);
 
 private:
-    struct Row {
-        std::string id;  // UTF-8
-        std::string key; // store bytes, which set the order
-        mutable StoredEntry entry;
-        mutable bool read = false;
-        bool unsaved = false;
+    // Kept small (24 bytes): a list may hold a hundred thousand of them.
+    struct Texts {
+        std::string guid;
+        std::string description;
     };
+    struct Row {
+        char key[8] = {}; // the ID's store bytes, zero-terminated: what sets the order
+        bool unsaved = false;
+        mutable std::unique_ptr<Texts> texts; // null until the record is read
+    };
+    const Row& ReadRow(std::size_t row) const;
     std::vector<Row> FRows;
     StoreSession* FStore = nullptr;
 };
