@@ -144,4 +144,24 @@ TEST_F(StartupSteps, DamagedStoreFileKeepsHelpAndHints)
     EXPECT_EQ(ReadFileBytes(StorePath()), damaged);
 }
 
+// A data folder that other users can write is refused before anything in it
+// is opened: a store file planted there as a link leaves its target untouched.
+TEST_F(StartupSteps, DataFolderOthersCanWriteIsRefused)
+{
+    const QString folder = QFileInfo(StorePath()).absolutePath();
+    const QString target = folders.Path("home") + QStringLiteral("/.bashrc");
+    ASSERT_TRUE(WriteFileBytes(target, "# the user's own\n"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(QFile::link(target, StorePath()));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    const QStringList shown = Start();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(folder + " is not safe")) << shown[0].toStdString();
+    EXPECT_FALSE(w->FDataFile);
+    w->mnuExit->trigger();
+    w.reset();
+    EXPECT_EQ(ReadFileBytes(target), "# the user's own\n");
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The store commands against temporary store files.
 #include "CliRunner.h"
+#include "store/EntryRuleCases.h"
 
 #include "datafile/Guiddatafile.h"
 
@@ -226,6 +227,28 @@ TEST_F(StoreCommands, ImportIsAllOrNothing)
     const CliResult again = RunCli({"import", "-", "--store", other.File("s.ydf")}, exported);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(RunCli({"export", "--json", "--store", other.File("s.ydf")}).out, exported);
+}
+
+// The tool proposes and refuses what the window does: the same table of cases,
+// run through the store core by both.
+TEST_F(StoreCommands, ProposesTheNextIdAndRefusesDescriptionsAsTheWindowDoes)
+{
+    int n = 0;
+    for (const auto& c : entrycases::NextIdCases()) {
+        const std::string at = folder.File("next" + std::to_string(++n) + ".ydf");
+        if (!c.ids.empty()) {
+            std::string csv = "id,guid\n";
+            for (const std::string& id : c.ids)
+                csv += id + "," + kGuidA + "\n";
+            ASSERT_EQ(RunCli({"import", "-", "--csv", "--store", at}, csv).status, 0);
+        }
+        const CliResult add = RunCli({"add", kGuidB, "--store", at});
+        EXPECT_EQ(add.out, c.expected + "\n") << ::testing::PrintToString(c.ids).substr(0, 60) << add.err;
+    }
+    for (const auto& c : entrycases::DescriptionCases()) {
+        const CliResult add = Cli({"add", kGuidB, "--description", c.text});
+        EXPECT_EQ(add.status == 0, c.accepted) << ::testing::PrintToString(c.text) << add.err;
+    }
 }
 
 // Only the window's own store is made on demand: a store named with --store
