@@ -433,7 +433,6 @@ void TfrmMain::FormCreate()
     if (FDataFile)
         CreationStep([this] { LoadStoredList(); });
     AssignHints();
-    UpdateCommandStates();
     CreationStep([] { InitHtmlHelp(ExePath + QLatin1String("Tallybox.chm")); });
 }
 
