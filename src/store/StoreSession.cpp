@@ -99,11 +99,26 @@ StoredEntries StoreSession::Entries()
     return entries;
 }
 
+namespace {
+
+// The key of an ID that names a stored GUID, or nothing: an ID longer than a
+// key names none (cut, it would name another).
+std::optional<std::string> ExactKey(const std::string& id)
+{
+    const std::string key = ToStoreText(id);
+    if (key.empty() || key.size() > kMaxIdLength || key[0] == '~')
+        return std::nullopt;
+    return key;
+}
+
+} // namespace
+
 std::optional<StoredEntry> StoreSession::Find(const std::string& id)
 {
-    const std::string key = KeyOf(id);
-    if (key.empty() || key[0] == '~')
+    const auto exact = ExactKey(id);
+    if (!exact)
         return std::nullopt;
+    const std::string& key = *exact;
     TStoredGuid record;
     uint8_t bytes[TStoredGuid::kSize] = {};
     const int32_t n = FFile->ReadData(key.c_str(), bytes, TStoredGuid::kSize);
@@ -130,11 +145,11 @@ void StoreSession::Put(const StoredEntry& entry)
 
 bool StoreSession::Remove(const std::string& id)
 {
-    const std::string key = KeyOf(id);
-    if (key.empty() || key[0] == '~')
+    const auto key = ExactKey(id);
+    if (!key)
         return false;
     FChanged = true;
-    return FFile->DeleteData(key.c_str());
+    return FFile->DeleteData(key->c_str());
 }
 
 void StoreSession::Close()

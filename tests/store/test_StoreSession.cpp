@@ -78,19 +78,21 @@ TEST(StoreSession, EntriesRoundTripAndAreFoundByTheirKey)
         store.Put({"002", kGuidA, "Caf\xC3\xA9 \xE2\x82\xAC"});
         store.Put({"ae", kGuidB, ""});
         store.Put({"K9", kGuidB, std::string(47, 'd')});
+        store.Put({"1234567", kGuidA, ""});
         store.Close();
     }
     EXPECT_EQ(Mode(at.path), 0600u);
     StoreSession store(at, Access::Read);
-    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"002", "ae", "K9"}));
+    EXPECT_EQ(store.Keys(), (std::vector<std::string>{"002", "1234567", "ae", "K9"}));
     const StoredEntries entries = store.Entries();
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0], (StoredEntry{"002", kGuidA, "Caf\xC3\xA9 \xE2\x82\xAC"}));
     // One key, however it is spelt.
     const struct {
         const char* id;
         const std::string* guid;
-    } finds[] = {{"002", &kGuidA}, {"\xC3\xA6", &kGuidB}, {"k9", &kGuidB}, {"003", nullptr}, {"~cbxndx", nullptr}};
+    } finds[] = {{"002", &kGuidA}, {"\xC3\xA6", &kGuidB}, {"k9", &kGuidB}, {"003", nullptr}, {"~cbxndx", nullptr},
+                   {"1234567", &kGuidA}, {"12345678", nullptr}}; // a longer ID is not cut to a stored one
     for (const auto& f : finds) {
         const auto found = store.Find(f.id);
         ASSERT_EQ(found.has_value(), f.guid != nullptr) << f.id;
