@@ -128,7 +128,7 @@ int main(int argc, char** argv)
     std::printf("  Tallybox, %6d entries listed %8.4f s\n", listedLarge, tl);
     std::printf("  ratio to the bare window %.2fx (goal <= 1.3x), to the line of text %.2fx\n", t / b, t / l);
     std::printf("  %d entries against 999: %.2fx (goal <= 2x)\n", large, tl / t);
-    std::printf("closing steps, median: 999 entries %.4f s, %d entries %.4f s, ratio %.2fx (goal <= 2x)\n", c,
+    std::printf("closing steps, median: 999 entries %.6f s, %d entries %.6f s, ratio %.2fx (goal <= 2x)\n", c,
                 large, cl, cl / c);
     return listed == 999 && listedLarge == large ? 0 : 1;
 }
