@@ -1,6 +1,6 @@
 #include "app/DescriptionMemo.h"
 
-#include "datafile/Cp1252.h"
+#include "store/EntryRules.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -20,8 +20,8 @@ DescriptionMemo::DescriptionMemo(QWidget* parent) : QPlainTextEdit(parent)
 
 bool DescriptionMemo::Allowed(const QString& text)
 {
-    for (const QChar c : text) {
-        if (c.isSurrogate() || c.unicode() < 0x20 || !IsCp1252Char(c.unicode()))
+    for (const char32_t c : text.toUcs4()) {
+        if (!tbstore::IsDescriptionChar(c))
             return false;
     }
     return true;

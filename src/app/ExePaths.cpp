@@ -7,11 +7,6 @@ QString ExePath;
 QString ExeBaseName;
 QString DataFilePath;
 
-QString ProgramFile()
-{
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
-
 QString ShippedFile(const QString& name)
 {
     const QString beside = ExePath + name;

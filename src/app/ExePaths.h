@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ProgramFile.h"
+
 #include <QString>
 
 // Module-wide paths of the main window, recorded once while it is created and
@@ -6,9 +8,6 @@
 extern QString ExePath;      // folder of the program file, ending in '/'
 extern QString ExeBaseName;  // program file name without folder and extension
 extern QString DataFilePath; // full path of the store file
-
-// The running program file, as the system names it (/proc/self/exe).
-QString ProgramFile();
 
 // A file the program ships (help file, licence text): beside the program, as in
 // a build, else in share/tallybox/ of the installation the program sits in

@@ -1,6 +1,7 @@
 #include "app/dialogReportFile.h"
 
 #include "app/DesignFonts.h"
+#include "app/DesignScale.h"
 #include "app/ExceptionDisplay.h"
 #include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
@@ -22,7 +23,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <string>
@@ -40,9 +40,7 @@ const size_t MaxStoredName = 511;
 // The dialog is laid out in pixels at 120 pixels per inch.
 int Scaled(int designPixels)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return qRound(designPixels * dpi / 120.0);
+    return ScaledToScreen(nullptr, designPixels);
 }
 
 int CharCount(const QString& text)
@@ -131,10 +129,10 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
     UpdateOkButton();
 }
 
-void TdlgReportFile::SetSource(TGuidDataFile* dataFile, QTreeWidget* listView)
+void TdlgReportFile::SetSource(TGuidDataFile* dataFile, const tbstore::StoredEntries* entries)
 {
     FDataFile = dataFile;
-    FListView = listView;
+    FEntries = entries;
 }
 
 int TdlgReportFile::LabelOverhang() const
@@ -277,7 +275,7 @@ void TdlgReportFile::ReportFailure(const QString& message)
 
 void TdlgReportFile::WriteReport()
 {
-    if (!FListView)
+    if (!FEntries)
         return;
 
     // Written straight through, so that every write is checked on its own.
@@ -292,12 +290,13 @@ void TdlgReportFile::WriteReport()
         return file.write(bytes) == bytes.size();
     };
 
-    const int count = FListView->topLevelItemCount();
+
     bool ok = writeLine(ReportLine(QStringLiteral("ID"), QStringLiteral("GUID"), QStringLiteral("Description")))
               && writeLine(QString(94, QLatin1Char('-'))) && writeLine(QString());
-    for (int i = 0; ok && i < count; ++i) {
-        const QTreeWidgetItem* item = FListView->topLevelItem(i);
-        ok = writeLine(ReportLine(item->text(0), item->text(1), item->text(2)));
+    for (std::size_t i = 0; ok && i < FEntries->size(); ++i) {
+        const tbstore::StoredEntry& e = (*FEntries)[i];
+        ok = writeLine(ReportLine(QString::fromStdString(e.id), QString::fromStdString(e.guid),
+                                  QString::fromStdString(e.description)));
     }
     if (ok)
         ok = file.flush();

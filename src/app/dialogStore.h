@@ -3,6 +3,7 @@
 // and a one-line description of at most 47 characters, in a two-line memo. OK or Cancel only; the
 // Store command of the main window reads the ID and the description back.
 #include "app/DescriptionMemo.h"
+#include "store/EntryRules.h"
 
 #include <QDialog>
 #include <QString>
@@ -30,7 +31,7 @@ public:
     QString GetDescription() const;
 
     // Longest description the store file can keep.
-    static constexpr int kMaxDescription = 47;
+    static constexpr int kMaxDescription = int(tbstore::kMaxDescriptionLength);
     // Shown (with a beep) when a typed or pasted description is refused.
     static const char* const RefusedText;
 
