@@ -93,8 +93,9 @@ public:
     {
         // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
         const std::string text = e.what();
-        const auto at = text.find("parse error");
-        return Fail(at == std::string::npos ? text : text.substr(at));
+        const std::string lead = "parse error at ";
+        const auto at = text.find(lead);
+        return Fail("JSON " + (at == std::string::npos ? text : text.substr(at + lead.size())));
     }
 
 private:
@@ -121,7 +122,7 @@ private:
     bool Fail(const std::string& message)
     {
         if (why.empty())
-            why = message;
+            why = message.rfind("JSON ", 0) == 0 ? message : "JSON: " + message;
         return false;
     }
 
@@ -156,7 +157,7 @@ StoredEntries EntriesFromJson(const std::string& text)
     EntryReader reader;
     const bool read = Json::sax_parse(text, &reader, Json::input_format_t::json, true);
     if (!read || !reader.why.empty())
-        throw EntryFormatError{"JSON: " + (reader.why.empty() ? std::string("not readable") : reader.why)};
+        throw EntryFormatError{reader.why.empty() ? std::string("JSON: not readable") : reader.why};
     return std::move(reader.entries);
 }
 

@@ -91,8 +91,8 @@ void NamespaceOption(const ParsedArgs& parsed, tb::GuidBytes out)
             return BytesOfPlain(ns.guid, out);
     const GuidReading reading = ReadGuidText(text);
     if (!reading.accepted)
-        throw UsageError{"--namespace takes dns, url, oid, x500 or a GUID; " + Quoted(text) + " is refused: " +
-                         reading.why};
+        throw CommandFailure{"--namespace takes dns, url, oid, x500 or a GUID; " + Quoted(text) + " is refused: " +
+                             reading.why};
     BytesOfPlain(GuidToPlain(reading.digits), out);
 }
 

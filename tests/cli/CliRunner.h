@@ -38,3 +38,7 @@ private:
     int FPid = -1;
     bool FReady = false;
 };
+
+// Runs tallybox-cli with its standard output on a terminal (a pseudo
+// terminal in raw mode, so that what the program writes arrives unchanged).
+CliResult RunCliOnTerminal(const std::vector<std::string>& args);
