@@ -2,24 +2,10 @@
 // that bash offers is one that tallybox-cli takes, and zsh offers the same.
 #include "CliRunner.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <sstream>
 
 namespace {
-
-std::string RunShell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 // What bash completes for the words of a command line, the last one being
 // the word under the cursor.

@@ -16,19 +16,6 @@ extern char** environ;
 
 namespace {
 
-std::string RunShell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 // Clipboard keepers that serve the given display.
 int KeepersOn(const std::string& display)
 {
