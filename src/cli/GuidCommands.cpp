@@ -36,7 +36,8 @@ long long CountOption(const ParsedArgs& parsed)
 }
 
 // Output is gathered in large blocks: a million GUIDs should cost little more
-// than making them.
+// than making them. When the output is to be kept (for the clipboard), it is
+// only kept, and written once the clipboard has it.
 class BlockWriter {
 public:
     explicit BlockWriter(bool keep) : FKeep(keep) { FBlock.reserve(kBlock + 512); }
@@ -48,9 +49,10 @@ public:
     }
     void Flush()
     {
-        WriteOut(FBlock);
         if (FKeep)
             FKept += FBlock;
+        else
+            WriteOut(FBlock);
         FBlock.clear();
     }
     const std::string& Kept() const { return FKept; }
@@ -191,8 +193,8 @@ int CmdNew(const Args& args)
         std::string clip = out.Kept();
         if (!clip.empty() && clip.back() == '\n')
             clip.pop_back(); // the window copies the rendering alone
-        std::fflush(stdout);
         CopyToClipboard(ForClipboard(clip));
+        WriteOut(out.Kept());
     }
     return kExitOk;
 }
