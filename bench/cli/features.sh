@@ -24,7 +24,7 @@ row "name-based v3 / v5" \
   "$(yes_if uuidgen -m -n @dns -N x) / $(yes_if uuidgen -s -n @dns -N x)" \
   "$(yes_if py 'uuid.uuid3(uuid.NAMESPACE_DNS,"x")') / $(yes_if py 'uuid.uuid5(uuid.NAMESPACE_DNS,"x")')"
 row "many GUIDs from one start" "$(yes_if "$CLI" new -n 3)" "$(yes_if uuidgen --count 3)" "library only"
-row "letter case of output" "upper ($(yes_if "$CLI" new --lower): --lower)" \
+row "letter case of output" "upper$("$CLI" new --lower | grep -q "[a-f]" && echo ", lower with --lower")" \
   "$(uuidgen | grep -q '[a-f]' && echo lower || echo upper)" "$(py 'print(uuid.uuid4())' | grep -q '[a-f]' && echo lower || echo upper)"
 row "braced / DEFINE_GUID / static const / IMPLEMENT_OLECREATE output" \
   "$(yes_if "$CLI" new --form registry) / $(yes_if "$CLI" new --form define-guid) / $(yes_if "$CLI" new --form static-const) / $(yes_if "$CLI" new --form ole-create)" \
