@@ -210,6 +210,12 @@ void CompactionAgainstCopy(const std::string& folder, int n)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--compaction") {
+        std::string folder = (std::filesystem::temp_directory_path() / "bench_datafile").string();
+        std::filesystem::create_directories(folder);
+        CompactionAgainstCopy(folder, 100000);
+        return 0;
+    }
     if (argc >= 4 && std::string(argv[1]) == "--only") {
         int n = std::atoi(argv[2]);
         std::string folder = argc > 4 ? argv[4] : (std::filesystem::temp_directory_path() / "bench_datafile").string();

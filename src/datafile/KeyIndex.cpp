@@ -42,6 +42,22 @@ Slot& KeyIndex::Insert(const std::string& orderKey, bool* inserted)
     return it->second;
 }
 
+Slot& KeyIndex::Append(const std::string& orderKey, bool* inserted)
+{
+    bool wasValid = m_orderValid || m_slots.empty();
+    auto [it, isNew] = m_slots.try_emplace(orderKey);
+    *inserted = isNew;
+    if (isNew) {
+        if (wasValid) {
+            m_ordered.push_back(&*it);
+            m_orderValid = true;
+        } else {
+            m_orderValid = false;
+        }
+    }
+    return it->second;
+}
+
 bool KeyIndex::Erase(const std::string& orderKey)
 {
     if (m_slots.erase(orderKey) == 0)

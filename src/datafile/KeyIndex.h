@@ -30,6 +30,9 @@ public:
     // The slot of the key, made empty when new; inserted tells which.
     Slot& Insert(const std::string& orderKey, bool* inserted);
     bool Erase(const std::string& orderKey);
+    // Adds a key known to come after every key present (an index read from
+    // a file is in key order already); inserted is false for a repeat.
+    Slot& Append(const std::string& orderKey, bool* inserted);
     int32_t Count() const { return int32_t(m_slots.size()); }
     void Reserve(size_t n) { m_slots.reserve(n); }
 

@@ -157,7 +157,8 @@ private:
     bool m_newStateKept = false; // a failed close left a journal that completes it
     std::vector<uint8_t> m_pending;  // bytes of records not yet written, slots point into it
     int64_t m_pendingLive = 0;
-    std::vector<uint8_t> m_cache;    // the file's first bytes, read once on demand
+    std::unique_ptr<uint8_t[]> m_cache;  // the file's first m_cacheSize bytes, read once on demand
+    int64_t m_cacheSize = 0;
     bool m_cacheTried = false;
     std::string m_orderKey;  // scratch
 };

@@ -12,7 +12,7 @@ using namespace ydf;
 
 namespace {
 
-constexpr size_t kBlock = size_t(8) << 20;
+constexpr size_t kBlock = size_t(1) << 20;
 constexpr int64_t kCacheLimit = int64_t(256) << 20;
 
 [[noreturn]] void ThrowTooLarge()
@@ -40,19 +40,21 @@ const uint8_t* CYdf::CachedFile()
     if (!m_cacheTried) {
         m_cacheTried = true;
         if (m_diskEnd <= kCacheLimit) {
-            m_cache.resize(size_t(m_diskEnd));
+            m_cache.reset(new uint8_t[size_t(std::max<int64_t>(m_diskEnd, 1))]);
+            m_cacheSize = m_diskEnd;
             for (int64_t at = 0; at < m_diskEnd;) {
                 int64_t chunk = std::min<int64_t>(m_diskEnd - at, int64_t(kBlock));
-                auto got = m_file->ReadAt(m_cache.data() + at, chunk, at);
+                auto got = m_file->ReadAt(m_cache.get() + at, chunk, at);
                 if (!got.ok() || got.value != chunk) {
-                    std::vector<uint8_t>().swap(m_cache);
+                    m_cache.reset();
+                    m_cacheSize = 0;
                     break;
                 }
                 at += chunk;
             }
         }
     }
-    return m_cache.empty() ? nullptr : m_cache.data();
+    return m_cache.get();
 }
 
 bool CYdf::Compact()
@@ -116,33 +118,81 @@ void CYdf::CompactFile()
     // Records gathered into large blocks; the old file is read whole, in
     // large blocks, or where it is too large for that, in runs of records
     // that lie back to back.
-    const uint8_t* cache = CachedFile();
-    std::vector<uint8_t> block;
-    block.reserve(std::min<size_t>(kBlock, size_t(std::max<int64_t>(next - indexEnd, 0))));
+    // Records that lie in the old file in key order (as after an earlier
+    // compaction) are read through a window that moves forward in large
+    // blocks; others from the whole file read once.
+    bool fromFile = false, inOrder = true;
+    int64_t last = 0;
+    for (const auto* item : ordered) {
+        const Slot& slot = item->second;
+        if (slot.pending >= 0 || slot.size == 0)
+            continue;
+        fromFile = true;
+        inOrder = inOrder && slot.offset >= last;
+        last = int64_t(slot.offset) + slot.size;
+    }
+    const uint8_t* cache = fromFile && (!inOrder || m_cacheTried) ? CachedFile() : nullptr;
+    std::unique_ptr<uint8_t[]> window;
+    int64_t windowStart = 0, windowEnd = 0;
+    auto fromWindow = [&](const Slot& slot) -> const uint8_t* {
+        if (slot.offset < windowStart || int64_t(slot.offset) + slot.size > windowEnd) {
+            if (slot.size > int64_t(kBlock))
+                return nullptr;
+            if (!window)
+                window.reset(new uint8_t[kBlock]);
+            int64_t length = std::min<int64_t>(int64_t(kBlock), m_diskEnd - slot.offset);
+            auto r = m_file->ReadAt(window.get(), length, slot.offset);
+            if (!r.ok() || r.value < slot.size)
+                fail(r.error ? r.error : tbfile::kErrIoDevice);
+            windowStart = slot.offset;
+            windowEnd = slot.offset + r.value;
+        }
+        return window.get() + (slot.offset - windowStart);
+    };
+    const size_t blockSize = size_t(std::clamp<int64_t>(next - indexEnd, 1, int64_t(kBlock)));
+    std::unique_ptr<uint8_t[]> block(new uint8_t[blockSize]);
+    size_t used = 0;
     int64_t at = indexEnd;
+    auto put = [&](const uint8_t* from, size_t count) {
+        if (count > blockSize) {  // larger than a block: straight through
+            if (used > 0) {
+                write(block.get(), int64_t(used), at);
+                at += int64_t(used);
+                used = 0;
+            }
+            write(from, int64_t(count), at);
+            at += int64_t(count);
+            return;
+        }
+        if (used + count > blockSize) {
+            write(block.get(), int64_t(used), at);
+            at += int64_t(used);
+            used = 0;
+        }
+        std::memcpy(block.get() + used, from, count);
+        used += count;
+    };
+    std::vector<uint8_t> one;
     for (size_t p = 0; p < ordered.size(); ++p) {
         const Slot& slot = ordered[p]->second;
         if (slot.size == 0)
             continue;
-        if (block.size() + size_t(slot.size) > kBlock && !block.empty()) {
-            write(block.data(), int64_t(block.size()), at);
-            at += int64_t(block.size());
-            block.clear();
-        }
-        size_t from = block.size();
-        block.resize(from + size_t(slot.size));
         if (slot.pending >= 0) {
-            std::memcpy(block.data() + from, m_pending.data() + slot.pending, size_t(slot.size));
-        } else if (cache && int64_t(slot.offset) + slot.size <= int64_t(m_cache.size())) {
-            std::memcpy(block.data() + from, cache + slot.offset, size_t(slot.size));
+            put(m_pending.data() + slot.pending, size_t(slot.size));
+        } else if (cache && int64_t(slot.offset) + slot.size <= m_cacheSize) {
+            put(cache + slot.offset, size_t(slot.size));
+        } else if (const uint8_t* bytes = cache ? nullptr : fromWindow(slot)) {
+            put(bytes, size_t(slot.size));
         } else {
-            auto r = m_file->ReadAt(block.data() + from, slot.size, slot.offset);
+            one.resize(size_t(slot.size));
+            auto r = m_file->ReadAt(one.data(), slot.size, slot.offset);
             if (!r.ok() || r.value != slot.size)
                 fail(r.error ? r.error : tbfile::kErrIoDevice);
+            put(one.data(), one.size());
         }
     }
-    if (!block.empty())
-        write(block.data(), int64_t(block.size()), at);
+    if (used > 0)
+        write(block.get(), int64_t(used), at);
     if (int32_t code = out.Sync())
         fail(code);
     auto mode = m_file->Mode();
@@ -166,7 +216,8 @@ void CYdf::CompactFile()
     m_diskEnd = m_end = m_recordsStart = next;
     m_recordsCrc = 0;
     std::vector<uint8_t>().swap(m_pending);
-    std::vector<uint8_t>().swap(m_cache);
+    m_cache.reset();
+    m_cacheSize = 0;
     m_cacheTried = false;
     m_pendingLive = 0;
     m_largestCount = 0;

@@ -95,7 +95,8 @@ void CYdf::Reset(int16_t keyType)
     m_index.Clear();
     std::vector<uint8_t>().swap(m_diskImage);
     std::vector<uint8_t>().swap(m_pending);
-    std::vector<uint8_t>().swap(m_cache);
+    m_cache.reset();
+    m_cacheSize = 0;
     m_cacheTried = false;
     m_pendingLive = 0;
     m_recordsStart = 0;
@@ -360,7 +361,7 @@ void CYdf::LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t
         if (p > 0 && !(previous < order))
             ThrowDamaged("the index keys are out of order");
         bool inserted = false;
-        Slot& slot = m_index.Insert(order, &inserted);
+        Slot& slot = m_index.Append(order, &inserted);
         slot.key.assign(reinterpret_cast<const char*>(entry), keyLength);
         slot.offset = offset;
         slot.size = length;

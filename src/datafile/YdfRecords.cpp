@@ -55,7 +55,7 @@ int32_t CYdf::ReadSlot(const Slot& slot, void* buffer, int32_t length)
         return n;
     }
     const uint8_t* cache = CachedFile();
-    if (cache && int64_t(slot.offset) + n <= int64_t(m_cache.size())) {
+    if (cache && int64_t(slot.offset) + n <= m_cacheSize) {
         std::memcpy(buffer, cache + slot.offset, size_t(n));
         return n;
     }
@@ -73,7 +73,7 @@ bool CYdf::SameBytes(const Slot& slot, const void* data, int32_t length)
     if (slot.pending >= 0)
         return std::memcmp(m_pending.data() + slot.pending, data, size_t(length)) == 0;
     const uint8_t* cache = CachedFile();
-    if (cache && int64_t(slot.offset) + length <= int64_t(m_cache.size()))
+    if (cache && int64_t(slot.offset) + length <= m_cacheSize)
         return std::memcmp(cache + slot.offset, data, size_t(length)) == 0;
     std::vector<uint8_t> old(static_cast<size_t>(length), 0);
     return ReadSlot(slot, old.data(), length) == length && std::memcmp(old.data(), data, size_t(length)) == 0;
@@ -153,6 +153,10 @@ void CYdf::WriteData(const void* key, const void* data, int32_t length)
     if (length == 0) {
         slot.pending = -1;
         slot.offset = inserted ? 0 : int32_t(m_diskEnd);
+    } else if (slot.pending >= 0 && oldLength == length) {
+        // Waiting bytes of the same length are replaced where they wait.
+        std::memcpy(m_pending.data() + slot.pending, data, size_t(length));
+        m_pendingLive += length;
     } else {
         slot.pending = int64_t(m_pending.size());
         m_pending.insert(m_pending.end(), static_cast<const uint8_t*>(data),

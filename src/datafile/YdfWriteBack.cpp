@@ -62,7 +62,8 @@ int32_t CYdf::WriteOutPending()
         code = written.error;
         if (code == 0 && written.value != int64_t(run.size()))
             code = tbfile::kErrDiskFull;
-        crc = Crc32(run.data(), run.size(), crc);
+        if (!m_grown)
+            crc = Crc32(run.data(), run.size(), crc);  // a grown file is compacted: no journal
         at += int64_t(run.size());
         run.clear();
     };
@@ -82,12 +83,7 @@ int32_t CYdf::WriteOutPending()
         m_file->Truncate(m_diskEnd);
         return code;
     }
-    // Reads keep coming from memory where the file's copy is held there.
-    bool extendCache = int64_t(m_cache.size()) == m_diskEnd;
     for (auto& [slot, offset] : placed) {
-        if (extendCache)
-            m_cache.insert(m_cache.end(), m_pending.begin() + slot->pending,
-                           m_pending.begin() + slot->pending + slot->size);
         slot->offset = int32_t(offset);
         slot->pending = -1;
     }
