@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datafile/KeyIndex.h"
+#include "datafile/PendingBytes.h"
 #include "datafile/YdfException.h"
 #include "datafile/YdfFormat.h"
 #include "platform/file/FileConstants.h"
@@ -155,7 +156,7 @@ private:
     int64_t m_recordsStart = 0;  // where the records written since the last close begin
     uint32_t m_recordsCrc = 0;   // CRC-32 of those records
     bool m_newStateKept = false; // a failed close left a journal that completes it
-    std::vector<uint8_t> m_pending;  // bytes of records not yet written, slots point into it
+    ydf::PendingBytes m_pending;  // bytes of records not yet written, slots point into it
     int64_t m_pendingLive = 0;
     std::unique_ptr<uint8_t[]> m_cache;  // the file's first m_cacheSize bytes, read once on demand
     int64_t m_cacheSize = 0;

@@ -178,7 +178,7 @@ void CYdf::CompactFile()
         if (slot.size == 0)
             continue;
         if (slot.pending >= 0) {
-            put(m_pending.data() + slot.pending, size_t(slot.size));
+            put(m_pending.At(slot.pending), size_t(slot.size));
         } else if (cache && int64_t(slot.offset) + slot.size <= m_cacheSize) {
             put(cache + slot.offset, size_t(slot.size));
         } else if (const uint8_t* bytes = cache ? nullptr : fromWindow(slot)) {
@@ -215,7 +215,7 @@ void CYdf::CompactFile()
     m_diskImage = std::move(image);
     m_diskEnd = m_end = m_recordsStart = next;
     m_recordsCrc = 0;
-    std::vector<uint8_t>().swap(m_pending);
+    m_pending.Clear();
     m_cache.reset();
     m_cacheSize = 0;
     m_cacheTried = false;

@@ -94,7 +94,7 @@ void CYdf::Reset(int16_t keyType)
     m_file.reset();
     m_index.Clear();
     std::vector<uint8_t>().swap(m_diskImage);
-    std::vector<uint8_t>().swap(m_pending);
+    m_pending.Clear();
     m_cache.reset();
     m_cacheSize = 0;
     m_cacheTried = false;

@@ -51,7 +51,7 @@ int32_t CYdf::ReadSlot(const Slot& slot, void* buffer, int32_t length)
     if (n <= 0)
         return 0;
     if (slot.pending >= 0) {
-        std::memcpy(buffer, m_pending.data() + slot.pending, size_t(n));
+        std::memcpy(buffer, m_pending.At(slot.pending), size_t(n));
         return n;
     }
     const uint8_t* cache = CachedFile();
@@ -71,7 +71,7 @@ bool CYdf::SameBytes(const Slot& slot, const void* data, int32_t length)
     if (length == 0)
         return true;
     if (slot.pending >= 0)
-        return std::memcmp(m_pending.data() + slot.pending, data, size_t(length)) == 0;
+        return std::memcmp(m_pending.At(slot.pending), data, size_t(length)) == 0;
     const uint8_t* cache = CachedFile();
     if (cache && int64_t(slot.offset) + length <= m_cacheSize)
         return std::memcmp(cache + slot.offset, data, size_t(length)) == 0;
@@ -155,12 +155,10 @@ void CYdf::WriteData(const void* key, const void* data, int32_t length)
         slot.offset = inserted ? 0 : int32_t(m_diskEnd);
     } else if (slot.pending >= 0 && oldLength == length) {
         // Waiting bytes of the same length are replaced where they wait.
-        std::memcpy(m_pending.data() + slot.pending, data, size_t(length));
+        std::memcpy(m_pending.At(slot.pending), data, size_t(length));
         m_pendingLive += length;
     } else {
-        slot.pending = int64_t(m_pending.size());
-        m_pending.insert(m_pending.end(), static_cast<const uint8_t*>(data),
-                         static_cast<const uint8_t*>(data) + length);
+        slot.pending = m_pending.Add(data, size_t(length));
         m_pendingLive += length;
     }
     slot.key = keyText;
@@ -172,7 +170,7 @@ void CYdf::WriteData(const void* key, const void* data, int32_t length)
     CountSize(length);
     PutI32(m_header.data() + kOffFlags, int32_t(GetU32(m_header.data() + kOffFlags) | 1u));
     m_dirty = true;
-    if (m_pending.size() > kPendingLimit)
+    if (m_pending.Size() > kPendingLimit)
         WriteOutPending();  // a failure keeps them in memory; Close reports it
 }
 

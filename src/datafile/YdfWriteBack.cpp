@@ -47,7 +47,7 @@ bool CYdf::ShouldCompact() const
 int32_t CYdf::WriteOutPending()
 {
     if (m_pendingLive == 0) {
-        std::vector<uint8_t>().swap(m_pending);
+        m_pending.Clear();
         return 0;
     }
     std::vector<uint8_t> run;
@@ -75,7 +75,7 @@ int32_t CYdf::WriteOutPending()
         if (run.size() + size_t(slot.size) > kRun)
             flushRun();
         placed.emplace_back(&slot, at + int64_t(run.size()));
-        run.insert(run.end(), m_pending.begin() + slot.pending, m_pending.begin() + slot.pending + slot.size);
+        run.insert(run.end(), m_pending.At(slot.pending), m_pending.At(slot.pending) + slot.size);
     }
     flushRun();
     LastErrorCode = code;
@@ -87,7 +87,7 @@ int32_t CYdf::WriteOutPending()
         slot->offset = int32_t(offset);
         slot->pending = -1;
     }
-    std::vector<uint8_t>().swap(m_pending);
+    m_pending.Clear();
     m_pendingLive = 0;
     m_recordsCrc = crc;
     m_diskEnd = m_end = at;
