@@ -109,7 +109,7 @@ private:
     [[noreturn]] void ThrowOpenFailure(const std::string& name, int32_t code, int holder);
 
     // Journal (YdfJournal.cpp)
-    std::vector<uint8_t> SettleJournal(int64_t fileSize);
+    std::vector<uint8_t> SettleJournal();
     void SwitchIndex(const std::vector<uint8_t>& image, int64_t recordsStart);
 
     // Writing back (YdfWriteBack.cpp)
@@ -124,7 +124,6 @@ private:
 
     // Records (YdfRecords.cpp)
     void KeyText(const void* key, std::string& out) const;
-    void CheckKeyLength(const void* key) const;
     int32_t ReadSlot(const ydf::Slot& slot, void* buffer, int32_t length);
     bool SameBytes(const ydf::Slot& slot, const void* data, int32_t length);
     void ForgetSize(int32_t length, bool recompute);

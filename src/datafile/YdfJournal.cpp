@@ -204,9 +204,8 @@ using namespace ydf;
 // written for, or a mix of that state and the new one. Any other journal is
 // moved aside, never applied. A reader uses a journal's index without writing;
 // the image it returns stands for the file's first bytes then.
-std::vector<uint8_t> CYdf::SettleJournal(int64_t fileSize)
+std::vector<uint8_t> CYdf::SettleJournal()
 {
-    (void)fileSize;
     const std::string path = JournalPath(m_target);
     const std::string folder = tbfile::FolderOf(m_target);
     const bool writer = m_access & GENERIC_WRITE;

@@ -287,7 +287,7 @@ void CYdf::Load(int16_t keyType)
     auto size = m_file->Size();
     if (!size.ok())
         ThrowYdfSystemError(size.error);
-    std::vector<uint8_t> image = SettleJournal(size.value);
+    std::vector<uint8_t> image = SettleJournal();
     if (image.empty()) {
         // Header first, then the index area it describes.
         image.resize(size_t(std::min<int64_t>(size.value, kHeaderSize)));

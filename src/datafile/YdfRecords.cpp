@@ -39,12 +39,6 @@ void CYdf::KeyText(const void* key, std::string& out) const
     }
 }
 
-void CYdf::CheckKeyLength(const void* key) const
-{
-    std::string ignored;
-    KeyText(key, ignored);
-}
-
 int32_t CYdf::ReadSlot(const Slot& slot, void* buffer, int32_t length)
 {
     int32_t n = std::min(slot.size, length);
