@@ -315,7 +315,8 @@ void CYdf::Load(int16_t keyType)
 void CYdf::LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t size)
 {
     size_t got = std::min(image.size(), size_t(kHeaderSize));
-    std::memcpy(m_header.data(), image.data(), got);
+    if (got > 0)
+        std::memcpy(m_header.data(), image.data(), got);
     std::fill(m_header.begin() + long(got), m_header.end(), uint8_t(0));
     int16_t fileType = KeyType();
     if (keyType != 0 && fileType != keyType)
