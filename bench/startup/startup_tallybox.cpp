@@ -1,13 +1,13 @@
 // The program's start as its entry makes it (single-instance lock, quit
 // signals, instance server, main window), until the window is exposed, painted
 // and its list filled; then the closing steps, timed on their own.
+#include "app/EntryModel.h"
 #include "app/formMain.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTreeWidget>
 #include <QWindow>
 #include <cstdio>
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
-    std::printf("ready %d\n", window.lvStored->topLevelItemCount());
+    std::printf("ready %d\n", window.FEntries->rowCount());
     std::fflush(stdout);
 
     QElapsedTimer closing;

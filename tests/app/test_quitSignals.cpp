@@ -5,6 +5,7 @@
 #include "UserFolders.h"
 #include "app/ExePaths.h"
 #include "app/dialogStore.h"
+#include "app/EntryModel.h"
 #include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
 #include "platform/QuitSignals.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -52,7 +52,7 @@ TEST(QuitSignals, SignalWhileADialogIsOpenSavesTheRunsEntries)
             d->btnOkClick();
         });
         w->actStore->trigger();
-        ASSERT_EQ(w->lvStored->topLevelItemCount(), 1);
+        ASSERT_EQ(w->FEntries->rowCount(), 1);
 
         bool open = false;
         WhenModal([&](QWidget*) {
