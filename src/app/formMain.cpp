@@ -412,6 +412,15 @@ bool TfrmMain::CreationStep(const std::function<void()>& step)
     return false;
 }
 
+namespace {
+tbfile::FileLayer* g_storeFiles = nullptr;
+} // namespace
+
+void TfrmMain::UseStoreFiles(tbfile::FileLayer* files)
+{
+    g_storeFiles = files;
+}
+
 void TfrmMain::OpenStoreFile()
 {
     // In a folder named after the program in the user's application-data
@@ -420,7 +429,9 @@ void TfrmMain::OpenStoreFile()
         tbstore::DefaultStoreLocation(ExeBaseName.toStdString(), ExePath.toStdString());
     DataFilePath = QString::fromStdString(location.path);
     try {
-        FDataFile = std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write);
+        ydf::OpenOptions options;
+        options.files = g_storeFiles;
+        FDataFile = std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write, options);
         FStoreFailure.clear();
     } catch (const CYdfException& e) {
         FStoreFailure = DataFileFailureText(e, DataFilePath);

@@ -21,6 +21,9 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class EntryModel;
+namespace tbfile {
+class FileLayer;
+}
 namespace tbstore {
 class StoreSession;
 }
@@ -32,6 +35,10 @@ class TfrmMain : public QMainWindow {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // The file layer that windows created from now on open their store file
+    // through; null (the default): the real one. Tests pass one that fails.
+    static void UseStoreFiles(tbfile::FileLayer* files);
 
     // The current GUID in plain form (dashed 8-4-4-4-12, or bare hex digits when the
     // source did not hold exactly 32); empty when there is none.

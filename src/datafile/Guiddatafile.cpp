@@ -74,8 +74,8 @@ void TStoredGuid::Deserialise(const uint8_t* bytes, int32_t n)
     std::memcpy(reserved, all + 92, sizeof reserved);
 }
 
-TGuidDataFile::TGuidDataFile(const char* path)
-    : CYdf(path, 3, OPEN_ALWAYS, int32_t(GENERIC_READ | GENERIC_WRITE | FILE_SHARE_READ))
+TGuidDataFile::TGuidDataFile(const char* path, const ydf::OpenOptions& options)
+    : CYdf(path, 3, OPEN_ALWAYS, int32_t(GENERIC_READ | GENERIC_WRITE | FILE_SHARE_READ), options)
 {
 }
 

@@ -52,7 +52,7 @@ public:
 // file is readable by its owner only.
 class TGuidDataFile : public CYdf {
 public:
-    explicit TGuidDataFile(const char* path);
+    explicit TGuidDataFile(const char* path, const ydf::OpenOptions& options = {});
     ~TGuidDataFile() override;
 
     int32_t ReadWinPos(const char* key, TWinPos& pos);

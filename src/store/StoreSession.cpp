@@ -44,7 +44,8 @@ std::string KeyOf(const std::string& id)
     return key;
 }
 
-StoreSession::StoreSession(const StoreLocation& location, Access access) : FLocation(location), FAccess(access)
+StoreSession::StoreSession(const StoreLocation& location, Access access, const ydf::OpenOptions& options)
+    : FLocation(location), FAccess(access)
 {
     if (location.path.empty())
         throw StoreRefused("the user's data folder is unknown");
@@ -52,9 +53,9 @@ StoreSession::StoreSession(const StoreLocation& location, Access access) : FLoca
         throw StoreRefused("there is no store file " + location.path);
     PrepareFolder(location, access);
     if (access == Access::Write) {
-        FFile = std::make_unique<TGuidDataFile>(location.path.c_str());
+        FFile = std::make_unique<TGuidDataFile>(location.path.c_str(), options);
     } else {
-        FFile = std::make_unique<TGuidDataFile>(nullptr);
+        FFile = std::make_unique<TGuidDataFile>(nullptr, options);
         FFile->Open(location.path.c_str(), 3, OPEN_EXISTING,
                     int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
     }

@@ -3,6 +3,7 @@
 // and write, other programs may read) or for reading only (other programs may
 // go on writing). Reads and writes stored entries by their ID; the window's
 // own settings are reached through File().
+#include "datafile/Ydf.h"
 #include "store/StoreLocation.h"
 #include "store/StoredEntry.h"
 
@@ -34,7 +35,9 @@ public:
     // Read: the file must exist.
     // An existing folder must belong to the user and be writable by nobody else.
     // Throws StoreRefused, or CYdfException from the store file itself.
-    StoreSession(const StoreLocation& location, Access access);
+    // options: the file layer to use (default: the real one) and how long a
+    // writer waits for another program to let go of the file.
+    StoreSession(const StoreLocation& location, Access access, const ydf::OpenOptions& options = {});
     // A writer that changed records but did not get to Close() failed half-way:
     // its index is not written back, so the file keeps the state of its last close.
     ~StoreSession();

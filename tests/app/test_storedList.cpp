@@ -9,7 +9,7 @@
 #include "app/dialogStore.h"
 #include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
-#include "platform/file/FaultInjection.h"
+#include "FaultyFiles.h"
 #include "platform/file/FileLayer.h"
 #include "store/EntryRuleCases.h"
 #include "store/StoreSession.h"
@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         w.reset();
-        tbfile::DisarmFault();
+        TfrmMain::UseStoreFiles(nullptr);
     }
 
     QString StorePath() const
@@ -121,6 +121,8 @@ protected:
     void Select(int row) { w->SelectRow(row); }
 
     std::unique_ptr<UserFolders> folders;
+    // Declared before the window so that it outlives any window opened through it.
+    tbtest::FaultyFiles faulty{tbfile::RealFiles()};
     std::unique_ptr<TfrmMain> w;
 };
 
@@ -442,12 +444,13 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
 
 TEST_F(StoredList, FailureWhileSavingIsShownNamingTheFile)
 {
-    for (tbfile::FaultOp op : {tbfile::FaultOp::Write, tbfile::FaultOp::Flush}) {
+    TfrmMain::UseStoreFiles(&faulty);
+    for (tbtest::FaultOp op : {tbtest::FaultOp::Write, tbtest::FaultOp::Flush}) {
         Start();
         StoreNew(QStringLiteral("entry"));
-        tbfile::ArmFault(op, 1, tbfile::FaultKind::IoError);
+        faulty.Arm(op, 1, tbtest::FaultKind::IoError);
         std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { w->mnuExit->trigger(); });
-        tbfile::DisarmFault();
+        faulty.Disarm();
         EXPECT_TRUE(box->shown);
         EXPECT_TRUE(box->text.contains(StorePath())) << box->text.toStdString();
         EXPECT_EQ(box->icon, QMessageBox::Critical);

@@ -19,13 +19,8 @@
 #include <set>
 
 #include "platform/file/FileLayer.h"
-#include "platform/file/LegacyTestHook.h"
 
 namespace tbfile {
-namespace detail {
-LegacyHook g_legacyHook = nullptr;
-}  // namespace detail
-
 namespace {
 
 // Sharing is kept with open-file-description byte locks far past any real data.
@@ -73,16 +68,6 @@ int HolderOf(int fd)
     if (fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
         return 0;
     return fl.l_pid > 0 ? int(fl.l_pid) : 0;
-}
-
-bool Fired(int op, int32_t* error, bool* half)
-{
-    int kind = 0;
-    if (detail::g_legacyHook == nullptr || !detail::g_legacyHook(op, &kind))
-        return false;
-    *half = kind == 2;
-    *error = kind == 0 || kind == 2 ? kErrDiskFull : kErrIoDevice;
-    return true;
 }
 
 bool ParentFolderExists(const std::string& path)
@@ -160,14 +145,6 @@ public:
     {
         if (count < 0 || offset < 0)
             return {-1, kErrInvalidParameter};
-        int32_t error = 0;
-        bool half = false;
-        if (Fired(0, &error, &half)) {
-            int64_t n = half ? count / 2 : 0;
-            if (n > 0 && ::pwrite(m_fd, data, size_t(n), off_t(offset)) != n)
-                n = 0;
-            return {n, error};
-        }
         auto* p = static_cast<const char*>(data);
         int64_t done = 0;
         while (done < count) {
@@ -197,10 +174,6 @@ public:
 
     int32_t Sync() override
     {
-        int32_t error = 0;
-        bool half = false;
-        if (Fired(1, &error, &half))
-            return error;
         return fsync(m_fd) == 0 ? 0 : FromErrno(errno);
     }
 
@@ -370,10 +343,7 @@ public:
         int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return FromErrno(errno);
-        int32_t error = 0;
-        bool half = false;
-        if (!Fired(1, &error, &half))
-            error = fsync(fd) == 0 ? 0 : FromErrno(errno);
+        const int32_t error = fsync(fd) == 0 ? 0 : FromErrno(errno);
         ::close(fd);
         return error;
     }
