@@ -51,6 +51,12 @@ StoreFile::StoreFile(const tbstore::StoreLocation& location, Access access) : FP
     }
 }
 
+StoreFile::~StoreFile()
+{
+    if (FSession)
+        FSession->Abandon();
+}
+
 StoredEntries StoreFile::Entries()
 {
     try {

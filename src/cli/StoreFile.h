@@ -23,6 +23,11 @@ public:
     using Access = tbstore::Access;
 
     StoreFile(const tbstore::StoreLocation& location, Access access);
+    // Work that was not closed (read-only, refused or failed) is abandoned:
+    // the file keeps the state of its last close.
+    ~StoreFile();
+    StoreFile(const StoreFile&) = delete;
+    StoreFile& operator=(const StoreFile&) = delete;
 
     // Stored GUIDs in the file's key order; their IDs alone (no record read).
     StoredEntries Entries();

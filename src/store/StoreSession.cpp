@@ -63,8 +63,8 @@ StoreSession::StoreSession(const StoreLocation& location, Access access, const y
 
 StoreSession::~StoreSession()
 {
-    if (FFile && FChanged && FFile->IsOpen())
-        (void)FFile.release(); // its descriptor and lock end with the process
+    if (FFile && (FChanged || FAccess == Access::Read))
+        FFile->Abandon();
 }
 
 bool StoreSession::Exists(const std::string& path)
@@ -157,6 +157,12 @@ void StoreSession::Close()
 {
     FChanged = false;
     FFile->Close();
+}
+
+void StoreSession::Abandon()
+{
+    FChanged = false;
+    FFile->Abandon();
 }
 
 } // namespace tbstore

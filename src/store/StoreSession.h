@@ -38,8 +38,9 @@ public:
     // options: the file layer to use (default: the real one) and how long a
     // writer waits for another program to let go of the file.
     StoreSession(const StoreLocation& location, Access access, const ydf::OpenOptions& options = {});
-    // A writer that changed records but did not get to Close() failed half-way:
-    // its index is not written back, so the file keeps the state of its last close.
+    // A reader, and a writer that changed records but did not get to Close()
+    // (it failed half-way), are abandoned: nothing is written back, so the file
+    // keeps the state of its last close.
     ~StoreSession();
     StoreSession(const StoreSession&) = delete;
     StoreSession& operator=(const StoreSession&) = delete;
@@ -71,6 +72,8 @@ public:
 
     // Writes the index back and closes; a failure is thrown (CYdfException).
     void Close();
+    // Closes without writing anything: the file keeps the state of its last close.
+    void Abandon();
 
 private:
     StoreLocation FLocation;
