@@ -12,9 +12,8 @@ namespace tbcli {
 
 namespace {
 
-std::string FileOperand(const Args& args)
+std::string FileOperand(const ParsedArgs& parsed)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"store", true}});
     if (parsed.Operands().size() > 1)
         throw UsageError{"unexpected argument '" + parsed.Operands()[1] + "'"};
     if (!parsed.Operands().empty() && parsed.Has("store"))
@@ -44,7 +43,7 @@ std::string KeyTypeText(int keyType)
 
 int CmdCheck(const Args& args)
 {
-    const std::string path = FileOperand(args);
+    const std::string path = FileOperand(ParsedArgs::Parse(args, {{"store", true}}));
     const KeyedFileFacts facts = CheckKeyedFile(path);
     std::string out = "file:        " + path + "\n";
     out += "key type:    " + KeyTypeText(facts.keyType) + "\n";
@@ -62,8 +61,9 @@ int CmdCheck(const Args& args)
 
 int CmdCompact(const Args& args)
 {
-    const std::string path = FileOperand(args);
-    const std::int64_t saved = CompactKeyedFile(path);
+    const auto parsed = ParsedArgs::Parse(args, {{"store", true}, kWaitOption});
+    const std::string path = FileOperand(parsed);
+    const std::int64_t saved = CompactKeyedFile(path, LockWaitMs(parsed));
     Status(path + ": " + std::to_string(saved) + " bytes of dead space removed");
     return kExitOk;
 }

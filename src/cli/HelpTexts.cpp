@@ -125,7 +125,7 @@ const Help kHelp[] = {
      "  --json             the entry as a JSON object {\"id\", \"guid\", \"description\"},\n"
      "                     its guid in FORM\n"},
     {"add",
-     "Usage: tallybox-cli add [--store PATH] [--id ID] [--description TEXT] [GUID|-]\n"
+     "Usage: tallybox-cli add [--store PATH] [--wait SECONDS] [--id ID] [--description TEXT] [GUID|-]\n"
      "\n"
      "Stores GUID (or the GUID read from standard input for -; a new random GUID\n"
      "when none is given) and prints its ID. GUID may be in any form that form\n"
@@ -133,16 +133,20 @@ const Help kHelp[] = {
      "dialog would propose. Refused while Tallybox has the store file open.\n"
      "\n"
      "  --store PATH        use this store file instead of Tallybox's own\n"
+     "  --wait SECONDS      wait this long for another writer to close the store\n"
+     "                      file (default 2, 0: fail at once)\n"
      "  --id ID             1 to 7 characters, not beginning with ~; an ID that is\n"
      "                      already stored is refused\n"
      "  --description TEXT  at most 47 characters, all of them in Windows-1252\n"},
     {"delete",
-     "Usage: tallybox-cli delete ID [--store PATH]\n"
+     "Usage: tallybox-cli delete ID [--store PATH] [--wait SECONDS]\n"
      "\n"
      "Deletes the GUID stored under ID. Exit status 1 when there is none.\n"
      "Refused while Tallybox has the store file open.\n"
      "\n"
-     "  --store PATH       use this store file instead of Tallybox's own\n"},
+     "  --store PATH       use this store file instead of Tallybox's own\n"
+     "  --wait SECONDS     wait this long for another writer to close the store\n"
+     "                     file (default 2, 0: fail at once)\n"},
     {"export",
      "Usage: tallybox-cli export --json|--csv|--header [--store PATH] [-o FILE] [--lower]\n"
      "\n"
@@ -154,7 +158,7 @@ const Help kHelp[] = {
      "  -o, --output FILE  write to FILE instead of standard output\n"
      "  --lower            GUIDs in lower case\n"},
     {"import",
-     "Usage: tallybox-cli import FILE|- [--store PATH] [--replace] [--json|--csv]\n"
+     "Usage: tallybox-cli import FILE|- [--store PATH] [--wait SECONDS] [--replace] [--json|--csv]\n"
      "\n"
      "Stores the entries of a JSON or CSV file as written by export. The format\n"
      "follows from --json/--csv, else from the file name's extension, else from\n"
@@ -164,6 +168,8 @@ const Help kHelp[] = {
      "Tells how many entries were imported on standard error (not with -q).\n"
      "\n"
      "  --store PATH       use this store file instead of Tallybox's own\n"
+     "  --wait SECONDS     wait this long for another writer to close the store\n"
+     "                     file (default 2, 0: fail at once)\n"
      "  --replace          replace entries whose IDs are already stored\n"
      "  --json, --csv      the file's format\n"},
     {"check",
@@ -173,11 +179,14 @@ const Help kHelp[] = {
      "entry counts, and its live and dead bytes. Exit status 1 when the file is\n"
      "not a sound keyed data file. Works while Tallybox has the file open.\n"},
     {"compact",
-     "Usage: tallybox-cli compact [PATH] [--store PATH]\n"
+     "Usage: tallybox-cli compact [PATH] [--store PATH] [--wait SECONDS]\n"
      "\n"
      "Rewrites a store file, or any keyed data file, without its dead space, and\n"
      "tells how many bytes that saved on standard error (not with -q).\n"
-     "Refused while Tallybox (or any other writer) has the file open.\n"},
+     "Refused while Tallybox (or any other writer) has the file open.\n"
+     "\n"
+     "  --wait SECONDS     wait this long for another writer to close the file\n"
+     "                     (default 2, 0: fail at once)\n"},
 };
 
 } // namespace

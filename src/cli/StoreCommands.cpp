@@ -212,7 +212,7 @@ int CmdShow(const Args& args)
 
 int CmdAdd(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"id", true}, {"description", true}});
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"id", true}, {"description", true}});
     StoredEntry entry;
     entry.guid = GuidForAdd(parsed);
     entry.description = parsed.Value("description").value_or("");
@@ -223,7 +223,7 @@ int CmdAdd(const Args& args)
         if (const auto why = CheckId(*id))
             throw CommandFailure{*why + "; nothing was stored"};
     }
-    StoreFile store(StorePath(parsed), StoreFile::Access::Write);
+    StoreFile store(StorePath(parsed), StoreFile::Access::Write, LockWaitMs(parsed));
     if (id) {
         if (store.Find(*id))
             throw CommandFailure{"an entry with ID '" + *id + "' is already stored; nothing was stored"};
@@ -239,13 +239,13 @@ int CmdAdd(const Args& args)
 
 int CmdDelete(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption});
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, kWaitOption});
     const std::string id = OneOperand(parsed, "an ID");
     const StoreLocation location = StorePath(parsed);
     if (!tbstore::StoreSession::Exists(location.path))
         throw CommandFailure{location.isDefault ? "no GUID is stored under ID '" + id + "'"
                                                 : "there is no store file " + location.path};
-    StoreFile store(location, StoreFile::Access::Write);
+    StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));
     if (!store.Remove(id))
         throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
     store.Close();
@@ -284,7 +284,7 @@ int CmdExport(const Args& args)
 int CmdImport(const Args& args)
 {
     const auto parsed =
-        ParsedArgs::Parse(args, {kStoreOption, {"replace", false}, {"json", false}, {"csv", false}});
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"replace", false}, {"json", false}, {"csv", false}});
     const std::string file = OneOperand(parsed, "a FILE to import (or - for standard input)");
     if (parsed.Has("json") && parsed.Has("csv"))
         throw UsageError{"--json and --csv exclude each other"};
@@ -330,7 +330,7 @@ int CmdImport(const Args& args)
             throw CommandFailure{where + "the ID is in the file twice; nothing was imported"};
     }
 
-    StoreFile store(location, StoreFile::Access::Write);
+    StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));
     if (!parsed.Has("replace")) {
         for (const StoredEntry& e : entries)
             if (store.Find(e.id))

@@ -4,6 +4,9 @@
 #include "datafile/YdfFormat.h"
 #include "platform/file/PrivateFolder.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace tbcli {
@@ -15,12 +18,21 @@ std::string Describe(const CYdfException& e)
     return std::string(e.Text()) + " (error " + std::to_string(e.Code()) + ")";
 }
 
+// What the data file says about who holds it ("It is held by X (process N)."),
+// with a space before it; empty when it does not say.
+std::string HolderOf(const CYdfException& e)
+{
+    const std::string text = e.Text();
+    const std::size_t at = text.find("It is held by ");
+    return at == std::string::npos ? std::string() : " " + text.substr(at);
+}
+
 [[noreturn]] void ThrowOpenFailure(const std::string& path, const CYdfException& e, bool writing)
 {
     if (writing && e.Code() == tbfile::kErrSharingViolation)
         throw StoreError{"the store file " + path +
                          " is open for writing in another program (Tallybox keeps its store file open while its "
-                         "window is open); close it and try again. Nothing was changed"};
+                         "window is open); close it and try again." + HolderOf(e) + " Nothing was changed"};
     if (e.Code() == kYdfKeyTypeMismatch)
         throw StoreError{path + " is not a store file: its keys are not of the store file's kind (key type 3)"};
     throw StoreError{(writing ? "cannot open the store file " : "cannot read the store file ") + path + ": " +
@@ -39,11 +51,29 @@ std::vector<std::string> Keys(CYdf& file)
 
 } // namespace
 
-StoreFile::StoreFile(const tbstore::StoreLocation& location, Access access) : FPath(location.path)
+const OptionSpec kWaitOption{"wait", true};
+
+int LockWaitMs(const ParsedArgs& parsed)
+{
+    const auto value = parsed.Value("wait");
+    if (!value)
+        return kDefaultLockWaitMs;
+    char* end = nullptr;
+    const double seconds = std::strtod(value->c_str(), &end);
+    // At most an hour: a longer wait is a mistake, not a plan.
+    if (value->empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 3600 ||
+        !std::isdigit(static_cast<unsigned char>((*value)[0])))
+        throw UsageError{"--wait takes a number of seconds from 0 to 3600, not '" + *value + "'"};
+    return int(std::lround(seconds * 1000));
+}
+
+StoreFile::StoreFile(const tbstore::StoreLocation& location, Access access, int lockWaitMs) : FPath(location.path)
 {
     const bool writing = access == Access::Write;
     try {
-        FSession = std::make_unique<tbstore::StoreSession>(location, access);
+        ydf::OpenOptions options;
+        options.lockWaitMs = writing ? lockWaitMs : 0;
+        FSession = std::make_unique<tbstore::StoreSession>(location, access, options);
     } catch (const tbstore::StoreRefused& e) {
         throw StoreError{std::string(e.what()) + (writing ? "; nothing was changed" : "")};
     } catch (const CYdfException& e) {
@@ -133,13 +163,15 @@ KeyedFileFacts CheckKeyedFile(const std::string& path)
     }
 }
 
-std::int64_t CompactKeyedFile(const std::string& path)
+std::int64_t CompactKeyedFile(const std::string& path, int lockWaitMs)
 {
     if (const auto problem = tbfile::PrivateFolderProblem(tbstore::NamedStoreLocation(path).folder))
         throw StoreError{"cannot compact " + path + ": its folder is not safe: " + *problem + "; nothing was changed"};
     try {
         // Nobody else may read or write while the records move.
-        CYdf file(path.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
+        ydf::OpenOptions options;
+        options.lockWaitMs = lockWaitMs;
+        CYdf file(path.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE), options);
         const std::int64_t before = file.FileSize();
         file.Compact();
         file.Close();
@@ -150,7 +182,7 @@ std::int64_t CompactKeyedFile(const std::string& path)
     } catch (const CYdfException& e) {
         if (e.Code() == tbfile::kErrSharingViolation)
             throw StoreError{path + " is open in another program (Tallybox keeps its store file open while its "
-                             "window is open); close it and try again. Nothing was changed"};
+                             "window is open); close it and try again." + HolderOf(e) + " Nothing was changed"};
         throw StoreError{"cannot compact " + path + ": " + Describe(e) + "; nothing was changed"};
     }
 }

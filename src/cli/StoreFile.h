@@ -1,6 +1,7 @@
 #pragma once
 // The store as the tool's commands use it: the store core's session, its
 // failures worded for the command line.
+#include "cli/CommandLine.h"
 #include "cli/StoredEntry.h"
 #include "store/StoreSession.h"
 
@@ -15,14 +16,23 @@ struct StoreError {
     std::string what;
 };
 
+// --wait SECONDS of the writing commands: how long a writer waits for another
+// writer (the window, say) to let go of the file. 0: fail at once.
+extern const OptionSpec kWaitOption;
+constexpr int kDefaultLockWaitMs = 2000;
+// The wait asked for with --wait, in milliseconds; UsageError when it is not
+// a number of seconds.
+int LockWaitMs(const ParsedArgs& parsed);
+
 // The stored GUIDs of a store file. Reading opens the file for reading only
 // and lets the window keep it open; writing opens it as the window does, so it
-// fails while the window (or any other writer) has it open.
+// waits up to lockWaitMs and then fails while the window (or any other writer)
+// has it open.
 class StoreFile {
 public:
     using Access = tbstore::Access;
 
-    StoreFile(const tbstore::StoreLocation& location, Access access);
+    StoreFile(const tbstore::StoreLocation& location, Access access, int lockWaitMs = 0);
     // Work that was not closed (read-only, refused or failed) is abandoned:
     // the file keeps the state of its last close.
     ~StoreFile();
@@ -61,6 +71,7 @@ struct KeyedFileFacts {
 // not one or its index is inconsistent.
 KeyedFileFacts CheckKeyedFile(const std::string& path);
 // Rewrites a keyed data file without dead space; returns the bytes saved.
-std::int64_t CompactKeyedFile(const std::string& path);
+// Waits up to lockWaitMs for another writer to let go of the file.
+std::int64_t CompactKeyedFile(const std::string& path, int lockWaitMs);
 
 } // namespace tbcli

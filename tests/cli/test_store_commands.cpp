@@ -4,7 +4,10 @@
 
 #include "datafile/Guiddatafile.h"
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -181,6 +184,42 @@ TEST_F(StoreCommands, WritesAreRefusedWhileTheStoreIsHeldOpen)
         EXPECT_EQ(Cli({"show", "001"}).out, kGuidA + "\n");
         EXPECT_EQ(RunCli({"check", store}).status, 0);
     }
+    EXPECT_EQ(ReadFileBytes(store), before);
+}
+
+TEST_F(StoreCommands, WritersWaitForAnotherWriterToLetGo)
+{
+    ASSERT_EQ(Cli({"add", "--id", "001", kGuidA}).status, 0);
+    {
+        // The holder lets go while add waits: add goes on and stores.
+        auto holder = std::make_unique<StoreHolder>(store);
+        ASSERT_TRUE(holder->Ready());
+        std::thread release([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder.reset();
+        });
+        const CliResult r = Cli({"add", "--id", "002", kGuidB});
+        release.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "002\n");
+    }
+    EXPECT_EQ(Cli({"show", "002"}).out, kGuidB + "\n");
+
+    // --wait 0 fails at once and names what holds the file.
+    const std::string before = ReadFileBytes(store);
+    StoreHolder holder(store);
+    ASSERT_TRUE(holder.Ready());
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"add", "--wait", "0", kGuidB}, {"delete", "--wait", "0", "001"}}) {
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.status, 1) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find("It is held by cli_store_holder (process "), std::string::npos) << r.err;
+    }
+    const CliResult compact = RunCli({"compact", "--wait", "0", store});
+    EXPECT_EQ(compact.status, 1);
+    EXPECT_NE(compact.err.find("It is held by cli_store_holder"), std::string::npos) << compact.err;
+    for (const char* bad : {"-1", "x", "1e9", ""})
+        EXPECT_EQ(Cli({"add", "--wait", bad, kGuidB}).status, 2) << bad;
     EXPECT_EQ(ReadFileBytes(store), before);
 }
 

@@ -24,7 +24,7 @@ _tallybox_cli()
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        -n|--count|--name|--id|--description)
+        -n|--count|--name|--id|--description|--wait)
             return ;;
     esac
 
@@ -35,11 +35,12 @@ _tallybox_cli()
         inspect) options="--json --lower" ;;
         list|find) options="--store --json --csv --lower" ;;
         show) options="--store --form --json --lower" ;;
-        add) options="--store --id --description" ;;
-        delete) options="--store" ;;
+        add) options="--store --wait --id --description" ;;
+        delete) options="--store --wait" ;;
         export) options="--json --csv --header --store --output -o --lower" ;;
-        import) options="--store --replace --json --csv" ;;
-        check|compact) options="--store" ;;
+        import) options="--store --wait --replace --json --csv" ;;
+        check) options="--store" ;;
+        compact) options="--store --wait" ;;
         help)
             [[ $COMP_CWORD -eq 2 ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur"))
             return ;;
