@@ -1,6 +1,7 @@
 #include "app/Guidprinter.h"
 
 #include "app/ExceptionDisplay.h"
+#include "app/ModalDialogs.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -130,7 +131,7 @@ void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list)
     // whole. Printing to a file stays available.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
                       | QAbstractPrintDialog::PrintCollateCopies);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(&dialog) != QDialog::Accepted)
         return;
     if (!PrintStoredGuids(list, &printer))
         ShowException(owner, QStringLiteral("The report could not be printed on %1.")

@@ -2,12 +2,13 @@
 
 #include "app/DesignScale.h"
 #include "app/ExceptionDisplay.h"
+#include "app/MessageBoxes.h"
+#include "app/ModalDialogs.h"
 #include "app/dialogLicense.h"
 
 #include <QDesktopServices>
 #include <QFont>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -106,7 +107,7 @@ void TdlgAbout::btnLicenseClick()
 {
     try {
         dlgLicense = new TdlgLicense(this);
-        dlgLicense->exec();
+        RunModal(dlgLicense);
         delete dlgLicense;
         dlgLicense = nullptr;
         btnOk->setFocus();
@@ -120,9 +121,7 @@ void TdlgAbout::btnLicenseClick()
 void TdlgAbout::lblDotComClick()
 {
     if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebAddress)))) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"),
-                        QStringLiteral("Unable to open browser."), QMessageBox::Ok);
-        box.exec();
+        ShowMessage(nullptr, QMessageBox::NoIcon, QStringLiteral("Error"), QStringLiteral("Unable to open browser."));
     }
 }
 
@@ -140,7 +139,7 @@ void ShowAboutBox(QWidget* owner)
 {
     try {
         dlgAbout = new TdlgAbout(owner);
-        dlgAbout->exec();
+        RunModal(dlgAbout);
     } catch (...) {
         ShowCurrentException(owner);
     }

@@ -2,6 +2,7 @@
 
 #include "app/DesignScale.h"
 #include "app/ExceptionDisplay.h"
+#include "app/ScreenFit.h"
 #include "app/formMain.h"
 #include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
@@ -125,7 +126,7 @@ void TdlgStore::Setup(TfrmMain* main)
     TWinPos pos(x(), y(), width(), height());
     if (main && main->FDataFile)
         main->FDataFile->ReadWinPos(FWinPosKey, pos);
-    move(pos.left, pos.top);
+    move(FitToScreen(this, pos.left, pos.top, width(), height()).topLeft());
 }
 
 QString TdlgStore::NextFreeID() const

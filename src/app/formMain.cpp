@@ -4,6 +4,9 @@
 #include "app/ExePaths.h"
 #include "app/Utils.h"
 #include "app/Guidprinter.h"
+#include "app/MessageBoxes.h"
+#include "app/ModalDialogs.h"
+#include "app/ScreenFit.h"
 #include "app/dialogAbout.h"
 #include "app/dialogReportFile.h"
 #include "app/dialogStore.h"
@@ -469,8 +472,9 @@ void TfrmMain::FormCreate()
     cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
     cbxFormat->blockSignals(false);
 
-    move(pos.left, pos.top);
-    resize(pos.width, pos.height);
+    const QRect bounds = FitToScreen(this, pos.left, pos.top, pos.width, pos.height);
+    move(bounds.topLeft());
+    resize(bounds.size());
 
     LoadStoredList();
     AssignHints();
@@ -554,12 +558,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::CloseOnRequest()
 {
     // Dialogs end as if cancelled; their own closing still runs.
-    for (int guard = 0; guard < 16; ++guard) {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            break;
-        dialog->reject();
-    }
+    RejectModalDialogs();
     close();
     FormClose(); // in case the window was not shown, so close() did nothing
 }
@@ -669,11 +668,7 @@ void TfrmMain::actPasteExecute()
         mmoGuid->selectAll();
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(Caption),
-                    FromBytes(RefusedGuidMessage(ToBytes(text))),
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowMessage(this, QMessageBox::Warning, QString::fromLatin1(Caption), FromBytes(RefusedGuidMessage(ToBytes(text))));
 }
 
 void TfrmMain::actStoreExecute()
@@ -683,7 +678,7 @@ void TfrmMain::actStoreExecute()
     try {
         dlgStore = new TdlgStore(this);
         dlgStore->Setup(this);
-        if (dlgStore->exec() == QDialog::Accepted) {
+        if (RunModal(dlgStore) == QDialog::Accepted) {
             const QString id = dlgStore->GetID();
             const QString description = dlgStore->GetDescription();
             const QList<QTreeWidgetItem*> selected = lvStored->selectedItems();
@@ -712,10 +707,8 @@ void TfrmMain::actDeleteExecute()
 {
     if (lvStored->selectedItems().isEmpty())
         return;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(Caption), QString::fromLatin1(DeleteQuestion),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    if (box.exec() != QMessageBox::Yes)
+    if (ShowMessage(this, QMessageBox::Question, QString::fromLatin1(Caption), QString::fromLatin1(DeleteQuestion),
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const QList<QTreeWidgetItem*> selected = lvStored->selectedItems();
     if (selected.isEmpty())
@@ -782,7 +775,7 @@ void TfrmMain::mnuTextFileClick()
     try {
         dlgReportFile = new TdlgReportFile(this);
         dlgReportFile->SetSource(FDataFile.get(), lvStored);
-        dlgReportFile->exec();
+        RunModal(dlgReportFile);
     } catch (...) {
         ShowCurrentException(this);
     }

@@ -1,5 +1,6 @@
 // The printed report, printed to a PDF file and read back as text.
 #include "app/Guidprinter.h"
+#include "app/ModalDialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QSpinBox>
-#include <QTimer>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
@@ -186,19 +186,11 @@ TEST_F(PrintedReport, EveryCopyChosenIsPrinted)
 // Runs `handle` on the print dialog once it is open.
 void WhenPrintDialogOpens(std::function<void(QPrintDialog*)> handle)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QPrintDialog*>(w);
-            if (dialog && dialog->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                handle(dialog);
-                return;
-            }
-        }
+    SetNextModalHook([handle](QDialog* dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(dialog);
+        ASSERT_NE(print, nullptr);
+        handle(print);
     });
-    poll->start(10);
 }
 
 TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
