@@ -20,10 +20,22 @@ QFont ReportPrinterFont()
     font.setFixedPitch(true);
     if (QFontInfo(font).fixedPitch())
         return font;
-    // The family is unknown here and the match fell on a proportional font:
-    // take the system's own fixed-pitch font instead, at the same size.
+    // The family is unknown here and the match fell on a font that is not of
+    // fixed pitch: take the system's own fixed-pitch font instead, at the same
+    // size, or else the first family the font database knows as fixed pitch
+    // (the columns are measured on the first entry only).
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(10);
+    if (QFontInfo(fixed).fixedPitch())
+        return fixed;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        QFont known(family);
+        known.setPointSize(10);
+        if (QFontInfo(known).fixedPitch())
+            return known;
+    }
     return fixed;
 }
 
