@@ -5,6 +5,7 @@
 #include "app/MessageBoxes.h"
 #include "app/ModalDialogs.h"
 #include "app/dialogLicense.h"
+#include "Version.h"
 
 #include <QDesktopServices>
 #include <QFont>
@@ -74,7 +75,7 @@ TdlgAbout::TdlgAbout(QWidget* owner)
     lblDotCom->setToolTip(QString::fromLatin1(kMakerWebAddress));
     lblDotCom->installEventFilter(this);
 
-    lblVersion->setText(QStringLiteral("Version 1.0.1.2"));
+    lblVersion->setText(QStringLiteral("Version " TALLYBOX_VERSION));
     lblCopyright->setText(tr("Copyright (c) 2026\nBrindlecot Software"));
     lblCopyright->setWordWrap(true);
 

@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/StoreFile.h"
+#include "Version.h"
 
 #include <cstdio>
 #include <cstring>
