@@ -6,6 +6,7 @@
 #include "app/Guidprinter.h"
 #include "app/MessageBoxes.h"
 #include "app/ModalDialogs.h"
+#include "app/Pictures.h"
 #include "app/ScreenFit.h"
 #include "app/dialogAbout.h"
 #include "app/dialogReportFile.h"
@@ -141,7 +142,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(Caption));
-    setWindowIcon(QIcon(QStringLiteral(":/tallybox.svg")));
+    setWindowIcon(RenderedPicture("tallybox", {16, 32, 48, 64}));
     setContextMenuPolicy(Qt::NoContextMenu);
     if (const QScreen* s = screen())
         FScale = s->logicalDotsPerInchY() / 120.0;
@@ -187,6 +188,13 @@ int TfrmMain::Scaled(int designPixels) const
     return static_cast<int>(std::lround(designPixels * FScale));
 }
 
+QIcon TfrmMain::ToolbarPicture(const char* name) const
+{
+    // 32 x 32 design pixels, in the screen's own pixels too.
+    const int size = Scaled(32);
+    return RenderedPicture(name, {size, int(std::ceil(size * devicePixelRatioF()))});
+}
+
 QAction* TfrmMain::MenuItem(QMenu* menu, QAction* action, const char* name)
 {
     // A menu entry bound to a command: it shows the command's caption, shortcut and
@@ -217,20 +225,20 @@ void TfrmMain::BuildActions()
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         if (picture)
-            a->setIcon(QIcon(QLatin1String(picture)));
+            a->setIcon(ToolbarPicture(picture));
         ActionList1->addAction(a);
         addAction(a); // the shortcut works anywhere in the window
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
     actNewGuid = make("actNewGuid", QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                      ":/tbb_new.svg", &TfrmMain::actNewGuidExecute);
+                      "tbb_new", &TfrmMain::actNewGuidExecute);
     actDelete = make("actDelete", QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete),
-                     ":/tbb_delete.svg", &TfrmMain::actDeleteExecute);
+                     "tbb_delete", &TfrmMain::actDeleteExecute);
     actStore = make("actStore", QStringLiteral("Store ..."), QKeySequence(Qt::CTRL | Qt::Key_S),
-                    ":/tbb_store.svg", &TfrmMain::actStoreExecute);
+                    "tbb_store", &TfrmMain::actStoreExecute);
     actCopy = make("actCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                   ":/tbb_copy.svg", &TfrmMain::actCopyExecute);
+                   "tbb_copy", &TfrmMain::actCopyExecute);
     actPaste = make("actPaste", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), nullptr,
                     &TfrmMain::actPasteExecute);
 }
@@ -351,7 +359,7 @@ void TfrmMain::BuildToolBar()
     gap(8);
 
     tbbHelp = button("tbbHelp", nullptr);
-    tbbHelp->setIcon(QIcon(QStringLiteral(":/tbb_help.svg")));
+    tbbHelp->setIcon(ToolbarPicture("tbb_help"));
     connect(tbbHelp, &QToolButton::clicked, this, &TfrmMain::tbbHelpClick);
 }
 

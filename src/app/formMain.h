@@ -8,6 +8,7 @@ class BcGroupBox;
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QIcon;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -144,6 +145,7 @@ private:
     void CreateDataFolder(const QString& folder) const;
     QAction* MenuItem(QMenu* menu, QAction* action, const char* name);
     int Scaled(int designPixels) const;
+    QIcon ToolbarPicture(const char* name) const;
 
     double FScale = 1.0;
     bool FActivated = false;
