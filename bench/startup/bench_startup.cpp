@@ -3,7 +3,8 @@
 // with a menu bar and a line of text, all on the offscreen platform:
 // from the start of the process until it reports its window shown (and, for
 // the program, its list filled). Each is started 7 times, alternating; the
-// medians are compared. Also the time of the closing steps for 999 entries.
+// medians are compared. Also the time of the closing steps for 999 entries,
+// and start-up and closing with 100 000 entries against those with 999.
 #include "datafile/Guiddatafile.h"
 
 #include <QCoreApplication>
@@ -67,13 +68,16 @@ int main(int argc, char** argv)
     env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
     env.insert("QT_QPA_PLATFORM", "offscreen");
 
-    // The store file the program finds: 999 entries with full descriptions.
-    const QString folder = root.path() + "/data/startup_tallybox";
-    QDir().mkpath(folder);
-    {
+    // The store files the program finds: 999 and 100 000 entries with full
+    // descriptions, each in a data folder of its own.
+    const int large = 100000;
+    for (int count : {999, large}) {
+        const QString folder = root.path() + QStringLiteral("/data%1/startup_tallybox").arg(count);
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         TGuidDataFile file((folder + "/StoredGuids.ydf").toLocal8Bit().constData());
         TStoredGuid record;
-        for (int i = 1; i <= 999; ++i) {
+        for (int i = 1; i <= count; ++i) {
             char key[8], guid[40], description[48];
             std::snprintf(key, sizeof key, "%03d", i);
             std::snprintf(guid, sizeof guid, "%08X-0000-4000-8000-%012X", unsigned(i * 2654435761u), i);
@@ -85,33 +89,46 @@ int main(int argc, char** argv)
         file.Close();
     }
 
+    QProcessEnvironment envLarge = env;
+    env.insert("XDG_DATA_HOME", root.path() + "/data999");
+    envLarge.insert("XDG_DATA_HOME", root.path() + QStringLiteral("/data%1").arg(large));
+
     const int runs = 7;
-    std::vector<double> bare, label, tallybox, closing;
-    int listed = -1;
-    Launch(bin + "/startup_bare", env); // warm the file cache for both
+    std::vector<double> bare, label, tallybox, closing, tallyboxLarge, closingLarge;
+    int listed = -1, listedLarge = -1;
+    Launch(bin + "/startup_bare", env); // warm the file cache for all
     Launch(bin + "/startup_label", env);
     Launch(bin + "/startup_tallybox", env);
+    Launch(bin + "/startup_tallybox", envLarge);
     for (int i = 0; i < runs; ++i) {
         Run b = Launch(bin + "/startup_bare", env);
         Run l = Launch(bin + "/startup_label", env);
         Run t = Launch(bin + "/startup_tallybox", env);
-        if (b.seconds < 0 || l.seconds < 0 || t.seconds < 0) {
+        Run tl = Launch(bin + "/startup_tallybox", envLarge);
+        if (b.seconds < 0 || l.seconds < 0 || t.seconds < 0 || tl.seconds < 0) {
             std::fprintf(stderr, "a start failed\n");
             return 1;
         }
         bare.push_back(b.seconds);
         label.push_back(l.seconds);
         tallybox.push_back(t.seconds);
+        tallyboxLarge.push_back(tl.seconds);
         double close = -1;
         std::sscanf(t.output.constData(), "ready %d\nclose %lf", &listed, &close);
         closing.push_back(close);
+        std::sscanf(tl.output.constData(), "ready %d\nclose %lf", &listedLarge, &close);
+        closingLarge.push_back(close);
     }
-    const double b = Median(bare), l = Median(label), t = Median(tallybox);
+    const double b = Median(bare), l = Median(label), t = Median(tallybox), tl = Median(tallyboxLarge);
+    const double c = Median(closing), cl = Median(closingLarge);
     std::printf("start-up, median of %d (offscreen)\n", runs);
-    std::printf("  bare QMainWindow             %8.4f s\n", b);
-    std::printf("  menu bar and a line of text   %8.4f s\n", l);
-    std::printf("  Tallybox, %3d entries listed  %8.4f s\n", listed, t);
+    std::printf("  bare QMainWindow               %8.4f s\n", b);
+    std::printf("  menu bar and a line of text     %8.4f s\n", l);
+    std::printf("  Tallybox, %6d entries listed %8.4f s\n", listed, t);
+    std::printf("  Tallybox, %6d entries listed %8.4f s\n", listedLarge, tl);
     std::printf("  ratio to the bare window %.2fx (goal <= 1.3x), to the line of text %.2fx\n", t / b, t / l);
-    std::printf("closing steps, 999 entries: %.4f s (median)\n", Median(closing));
-    return listed == 999 ? 0 : 1;
+    std::printf("  %d entries against 999: %.2fx (goal <= 2x)\n", large, tl / t);
+    std::printf("closing steps, median: 999 entries %.6f s, %d entries %.6f s, ratio %.2fx (goal <= 2x)\n", c,
+                large, cl, cl / c);
+    return listed == 999 && listedLarge == large ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The program's start as its entry makes it (single-instance lock, quit
 // signals, instance server, main window), until the window is exposed, painted
 // and its list filled; then the closing steps, timed on their own.
+#include "app/EntryModel.h"
 #include "app/QuitRequests.h"
 #include "app/formMain.h"
 #include "platform/QuitSignals.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTreeWidget>
 #include <QWindow>
 #include <cstdio>
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
-    std::printf("ready %d\n", window.lvStored->topLevelItemCount());
+    std::printf("ready %d\n", window.FEntries->rowCount());
     std::fflush(stdout);
 
     QElapsedTimer closing;

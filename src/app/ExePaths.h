@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ProgramFile.h"
+
 #include <QString>
 
 // Module-wide paths of the main window, recorded once while it is created and
@@ -6,6 +8,3 @@
 extern QString ExePath;      // folder of the program file, ending in '/'
 extern QString ExeBaseName;  // program file name without folder and extension
 extern QString DataFilePath; // full path of the store file
-
-// The running program file, as the system names it (/proc/self/exe).
-QString ProgramFile();

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTreeWidget>
 
 QFont ReportPrinterFont()
 {
@@ -48,11 +47,15 @@ void TextOut(QPainter& p, int x, int y, const QString& text)
 }
 
 // One copy of the report: the pages of every item, in list order.
-bool PrintPages(QPainter& p, QPrinter* printer, QTreeWidget* list, bool firstPageStarted)
+bool PrintPages(QPainter& p, QPrinter* printer, const tbstore::StoredEntries& entries, bool firstPageStarted)
 {
     const QFontMetrics fm = p.fontMetrics();
     const int H = fm.height();
-    const int count = list->topLevelItemCount();
+    const int count = int(entries.size());
+    const auto text = [&entries](int i, int column) {
+        const tbstore::StoredEntry& e = entries[std::size_t(i)];
+        return QString::fromStdString(column == 0 ? e.id : column == 1 ? e.guid : e.description);
+    };
     const int dpiX = printer->logicalDpiX();
     const int dpiY = printer->logicalDpiY();
     const QRect area = printer->pageRect(QPrinter::DevicePixel).toRect();
@@ -66,9 +69,8 @@ bool PrintPages(QPainter& p, QPrinter* printer, QTreeWidget* list, bool firstPag
     int XG = L;
     int XD = L;
     if (count > 0) {
-        const QTreeWidgetItem* first = list->topLevelItem(0);
-        XG = L + fm.horizontalAdvance(first->text(0)) + G;
-        XD = XG + fm.horizontalAdvance(first->text(1)) + G;
+        XG = L + fm.horizontalAdvance(text(0, 0)) + G;
+        XD = XG + fm.horizontalAdvance(text(0, 1)) + G;
     }
 
     int i = 0;
@@ -89,10 +91,9 @@ bool PrintPages(QPainter& p, QPrinter* printer, QTreeWidget* list, bool firstPag
         p.drawLine(L, y, W - L, y);
         y += 2 * H;
         while (i < count && y < P - T) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            TextOut(p, L, y, item->text(0));
-            TextOut(p, XG, y, item->text(1));
-            const QString description = item->text(2);
+            TextOut(p, L, y, text(i, 0));
+            TextOut(p, XG, y, text(i, 1));
+            const QString description = text(i, 2);
             int x = XD;
             // The description has to end a left margin short of the rule's end.
             if (fm.horizontalAdvance(description) + L + XD > W - L) {
@@ -109,9 +110,9 @@ bool PrintPages(QPainter& p, QPrinter* printer, QTreeWidget* list, bool firstPag
 
 } // namespace
 
-bool PrintStoredGuids(QTreeWidget* list, QPrinter* printer)
+bool PrintStoredGuids(const tbstore::StoredEntries& entries, QPrinter* printer)
 {
-    if (!list || !printer)
+    if (!printer)
         return false;
 
     // Printers that cannot make copies themselves (a PDF file, for one) are
@@ -127,15 +128,15 @@ bool PrintStoredGuids(QTreeWidget* list, QPrinter* printer)
     p.setFont(ReportPrinterFont());
 
     bool ok = true;
-    const bool empty = list->topLevelItemCount() == 0;
+    const bool empty = entries.empty();
     for (int copy = 0; ok && !empty && copy < copies; ++copy)
-        ok = PrintPages(p, printer, list, copy == 0);
+        ok = PrintPages(p, printer, entries, copy == 0);
     if (!p.end())
         ok = false;
     return ok && printer->printerState() != QPrinter::Error;
 }
 
-void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list)
+void PrintStoredGuidsWithDialog(QWidget* owner, const tbstore::StoredEntries& entries)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, owner);
@@ -145,7 +146,7 @@ void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list)
                       | QAbstractPrintDialog::PrintCollateCopies);
     if (RunModal(&dialog) != QDialog::Accepted)
         return;
-    if (!PrintStoredGuids(list, &printer))
+    if (!PrintStoredGuids(entries, &printer))
         ShowException(owner, QStringLiteral("The report could not be printed on %1.")
                                  .arg(printer.outputFileName().isEmpty() ? printer.printerName()
                                                                          : printer.outputFileName()));

@@ -1,22 +1,23 @@
 #pragma once
+#include "store/StoredEntry.h"
 
 class QFont;
 class QPrinter;
-class QTreeWidget;
 class QWidget;
 
 // The printed report of the stored list: a title with the page number, column
 // headings with a rule under them, then one row per entry (ID, GUID,
 // description) in a fixed-pitch font, as many pages as the entries need.
 
-// Draws the report of `list` on `printer`, which is used as it is set up (no
-// dialog). Returns false when the printer could not start or finish the job.
-bool PrintStoredGuids(QTreeWidget* list, QPrinter* printer);
+// Draws the report of `entries` (in list order) on `printer`, which is used as
+// it is set up (no dialog). Returns false when the printer could not start or
+// finish the job.
+bool PrintStoredGuids(const tbstore::StoredEntries& entries, QPrinter* printer);
 
 // The menu command: asks for the printer and the number of copies in the print
 // dialog, then prints. Cancel prints nothing; a printer failure is shown in the
 // application's exception display.
-void PrintStoredGuidsWithDialog(QWidget* owner, QTreeWidget* list);
+void PrintStoredGuidsWithDialog(QWidget* owner, const tbstore::StoredEntries& entries);
 
 // "courier new" at 10 points, or the closest fixed-pitch font the system has.
 QFont ReportPrinterFont();

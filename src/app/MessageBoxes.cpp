@@ -2,13 +2,15 @@
 
 #include "app/ModalDialogs.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace {
 
 std::deque<QMessageBox::StandardButton> g_answers;
 int g_count = 0;
-MessageBoxes::Shown g_last;
+std::deque<MessageBoxes::Shown> g_recent; // the last boxes, g_recent.back() the latest
+constexpr size_t RecentKept = 64;
 bool g_dismissing = false;
 
 } // namespace
@@ -17,7 +19,9 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, QMessageBox::Icon icon,
                                         const QString& text, QMessageBox::StandardButtons buttons)
 {
     ++g_count;
-    g_last = {caption, text, icon, buttons};
+    g_recent.push_back({caption, text, icon, buttons});
+    if (g_recent.size() > RecentKept)
+        g_recent.pop_front();
     if (g_dismissing)
         return QMessageBox::NoButton;
     if (!g_answers.empty()) {
@@ -52,7 +56,13 @@ int ShownCount()
 
 Shown LastShown()
 {
-    return g_last;
+    return g_recent.empty() ? Shown() : g_recent.back();
+}
+
+QList<Shown> ShownSince(int count)
+{
+    const size_t wanted = size_t(std::clamp(g_count - count, 0, int(g_recent.size())));
+    return QList<Shown>(g_recent.end() - std::ptrdiff_t(wanted), g_recent.end());
 }
 
 void SetDismissing(bool on)

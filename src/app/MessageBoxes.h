@@ -3,6 +3,7 @@
 // (trailing spaces kept, shown as plain text), buttons and icon. Tests answer
 // the next boxes with SetNextAnswer before they act, and read what the boxes
 // said; an answered box is not shown.
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 
@@ -32,6 +33,8 @@ void ClearAnswers();
 // How many boxes came in this process (answered, shown or dismissed), and the last.
 int ShownCount();
 Shown LastShown();
+// The boxes that came after the first `count` ones (at most the last 64).
+QList<Shown> ShownSince(int count);
 
 // While on, no box is shown: each counts as come and is answered NoButton, and
 // the box open now ends. For a program that was asked to end while its window

@@ -1,5 +1,6 @@
 #include "app/dialogReportFile.h"
 
+#include "app/DesignScale.h"
 #include "app/ExceptionDisplay.h"
 #include "app/FileChooser.h"
 #include "app/MessageBoxes.h"
@@ -21,7 +22,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <string>
@@ -37,9 +37,7 @@ const char* const FileNameKey = "~WP_RFN";
 // The dialog is laid out in pixels at 120 pixels per inch.
 int Scaled(int designPixels)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return qRound(designPixels * dpi / 120.0);
+    return ScaledToScreen(nullptr, designPixels);
 }
 
 int CharCount(const QString& text)
@@ -128,10 +126,10 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
     UpdateOkButton();
 }
 
-void TdlgReportFile::SetSource(TGuidDataFile* dataFile, QTreeWidget* listView)
+void TdlgReportFile::SetSource(TGuidDataFile* dataFile, const tbstore::StoredEntries* entries)
 {
     FDataFile = dataFile;
-    FListView = listView;
+    FEntries = entries;
 }
 
 void TdlgReportFile::PlaceControls()
@@ -250,7 +248,7 @@ void TdlgReportFile::ReportFailure(const QString& message)
 
 void TdlgReportFile::WriteReport()
 {
-    if (!FListView)
+    if (!FEntries)
         return;
 
     // Written straight through, so that every write is checked on its own.
@@ -265,12 +263,13 @@ void TdlgReportFile::WriteReport()
         return file.write(bytes) == bytes.size();
     };
 
-    const int count = FListView->topLevelItemCount();
+
     bool ok = writeLine(ReportLine(QStringLiteral("ID"), QStringLiteral("GUID"), QStringLiteral("Description")))
               && writeLine(QString(94, QLatin1Char('-'))) && writeLine(QString());
-    for (int i = 0; ok && i < count; ++i) {
-        const QTreeWidgetItem* item = FListView->topLevelItem(i);
-        ok = writeLine(ReportLine(item->text(0), item->text(1), item->text(2)));
+    for (std::size_t i = 0; ok && i < FEntries->size(); ++i) {
+        const tbstore::StoredEntry& e = (*FEntries)[i];
+        ok = writeLine(ReportLine(QString::fromStdString(e.id), QString::fromStdString(e.guid),
+                                  QString::fromStdString(e.description)));
     }
     if (ok)
         ok = file.flush();

@@ -1,4 +1,6 @@
 #pragma once
+#include "store/StoredEntry.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -7,7 +9,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class QTreeWidget;
 class TGuidDataFile;
 
 // The "Save to File" dialog: takes a file name and writes the stored list into
@@ -18,9 +19,10 @@ class TdlgReportFile : public QDialog {
 public:
     explicit TdlgReportFile(QWidget* owner = nullptr);
 
-    // The main window's store file (for the two settings) and stored list (the
-    // report's content). Neither is owned; either may be null.
-    void SetSource(TGuidDataFile* dataFile, QTreeWidget* listView);
+    // The main window's store file (for the two settings) and its stored
+    // entries in list order (the report's content). Neither is owned; either
+    // may be null.
+    void SetSource(TGuidDataFile* dataFile, const tbstore::StoredEntries* entries);
 
     QGroupBox* gbxDlgReportFile;
     QLabel* lblReportFile;
@@ -50,7 +52,7 @@ private:
     void ReportFailure(const QString& message);
 
     TGuidDataFile* FDataFile = nullptr;
-    QTreeWidget* FListView = nullptr;
+    const tbstore::StoredEntries* FEntries = nullptr;
 };
 
 // The dialog while the menu command shows it; null otherwise.

@@ -1,11 +1,13 @@
 #include "app/dialogStore.h"
 
 #include "app/DesignScale.h"
+#include "app/EntryModel.h"
 #include "app/ExceptionDisplay.h"
 #include "app/ScreenFit.h"
 #include "app/formMain.h"
-#include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
+#include "store/EntryRules.h"
+#include "store/StoreSession.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -13,9 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QToolTip>
-#include <QTreeWidget>
 #include <QValidator>
 
 #include <cstring>
@@ -27,18 +27,13 @@ const char* const TdlgStore::RefusedText =
 
 namespace {
 
-// Accepts only text the store file can hold: characters of Windows-1252, no
-// control characters (the description is one line).
-class Cp1252Validator : public QValidator {
+// Accepts only what the store file can hold, by the store's own rule.
+class DescriptionValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override
     {
-        for (const QChar c : input) {
-            if (c.isSurrogate() || c.unicode() < 0x20 || !IsCp1252Char(c.unicode()))
-                return Invalid;
-        }
-        return Acceptable;
+        return tbstore::CheckDescription(input.toStdString()) ? Invalid : Acceptable;
     }
 };
 
@@ -86,7 +81,7 @@ TdlgStore::TdlgStore(QWidget* owner) : QDialog(owner)
     mmoDescription->setGeometry(px(91), px(91), px(373), px(40));
     mmoDescription->setFont(CourierNew(px(15)));
     mmoDescription->setMaxLength(kMaxDescription);
-    mmoDescription->setValidator(new Cp1252Validator(mmoDescription));
+    mmoDescription->setValidator(new DescriptionValidator(mmoDescription));
     mmoDescription->clear();
     connect(mmoDescription, &QLineEdit::inputRejected, this, &TdlgStore::DescriptionRefused);
     lblDescription->setBuddy(mmoDescription);
@@ -125,36 +120,15 @@ void TdlgStore::Setup(TfrmMain* main)
     FGuid = main ? main->FCurrentGuid : QString();
     TWinPos pos(x(), y(), width(), height());
     if (main && main->FDataFile)
-        main->FDataFile->ReadWinPos(FWinPosKey, pos);
+        main->FDataFile->File().ReadWinPos(FWinPosKey, pos);
     move(FitToScreen(this, pos.left, pos.top, width(), height()).topLeft());
 }
 
 QString TdlgStore::NextFreeID() const
 {
-    int n = 1;
-    QSet<QString> held;
-    if (FMainWindow) {
-        const QTreeWidget* list = FMainWindow->lvStored;
-        bool walking = true;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QString id = list->topLevelItem(i)->text(0);
-            held.insert(id);
-            if (!walking)
-                continue;
-            bool number = false;
-            const int value = id.toInt(&number);
-            if (!number || value != n)
-                walking = false;
-            else
-                ++n;
-        }
-    }
-    // With IDs of four or more digits the text order is no longer the numeric
-    // order, so the walk can stop on an ID that is taken: go on past those.
-    QString id = QString::asprintf("%03d", n);
-    while (held.contains(id))
-        id = QString::asprintf("%03d", ++n);
-    return id;
+    if (!FMainWindow)
+        return QString::fromStdString(tbstore::NextFreeId({}));
+    return QString::fromStdString(tbstore::NextFreeId(FMainWindow->FEntries->List().Ids()));
 }
 
 QString TdlgStore::GetID() const
@@ -170,11 +144,11 @@ QString TdlgStore::GetDescription() const
 void TdlgStore::FormActivate()
 {
     if (FMainWindow) {
-        const QList<QTreeWidgetItem*> selected = FMainWindow->lvStored->selectedItems();
+        const int row = FMainWindow->SelectedRow();
         QString id;
-        if (!selected.isEmpty()) {
-            id = selected.first()->text(0);
-            mmoDescription->setText(selected.first()->text(2));
+        if (row >= 0) {
+            id = FMainWindow->FEntries->Text(row, EntryModel::IdColumn);
+            mmoDescription->setText(FMainWindow->FEntries->Text(row, EntryModel::DescriptionColumn));
         } else {
             id = NextFreeID();
         }
@@ -189,7 +163,7 @@ void TdlgStore::FormClose()
     TWinPos pos(x(), y(), width(), height());
     if (FMainWindow && FMainWindow->FDataFile) {
         try {
-            FMainWindow->FDataFile->WriteWinPos(FWinPosKey, pos);
+            FMainWindow->FDataFile->File().WriteWinPos(FWinPosKey, pos);
         } catch (...) {
             ShowCurrentException(this);
         }

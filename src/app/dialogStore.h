@@ -2,6 +2,8 @@
 // The store dialog: shows the ID under which the current GUID is kept, the GUID,
 // and a one-line description of at most 47 characters. OK or Cancel only; the
 // Store command of the main window reads the ID and the description back.
+#include "store/EntryRules.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -27,7 +29,7 @@ public:
     QString GetDescription() const;
 
     // Longest description the store file can keep.
-    static constexpr int kMaxDescription = 47;
+    static constexpr int kMaxDescription = int(tbstore::kMaxDescriptionLength);
     // Shown (with a beep) when a typed or pasted description is refused.
     static const char* const RefusedText;
 

@@ -1,5 +1,7 @@
 #include "app/formMain.h"
 
+#include "app/DesignScale.h"
+#include "app/EntryModel.h"
 #include "app/ExceptionDisplay.h"
 #include "app/ExePaths.h"
 #include "app/Utils.h"
@@ -11,15 +13,14 @@
 #include "app/dialogAbout.h"
 #include "app/dialogReportFile.h"
 #include "app/dialogStore.h"
-#include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
-#include "datafile/KeyOrder.h"
 #include "guid/Guidformat.h"
 #include "platform/Bcgroupbox.h"
 #include "platform/HtmlHelp.h"
 #include "platform/NewGuid.h"
 #include "platform/SingleInstance.h"
-#include "platform/SpecialFolders.h"
+#include "store/StoreLocation.h"
+#include "store/StoreSession.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -42,7 +43,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -52,7 +54,6 @@ namespace {
 
 const char* const Caption = "Tallybox";
 const char* const DeleteQuestion = "Delete the selected GUID?   ";
-const char* const StoreFileName = "StoredGuids.ydf";
 const char* const FormatIndexKey = "~cbxndx";
 const int FormatCount = 6;
 
@@ -75,66 +76,7 @@ std::string ToBytes(const QString& text)
     return text.toLatin1().toStdString();
 }
 
-// Store file texts are Windows-1252 bytes; the window shows Unicode.
-QString FromCp1252(const char* bytes, size_t size)
-{
-    return QString::fromStdString(Cp1252ToUtf8(std::string_view(bytes, strnlen(bytes, size))));
-}
-
-// A character that Windows-1252 cannot hold becomes '?'.
-std::string ToCp1252(const QString& text)
-{
-    std::string bytes;
-    bytes.reserve(size_t(text.size()));
-    bool plain = true; // ASCII and the Latin-1 range are the same bytes in Windows-1252
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 && (u < 0xA0 || u > 0xFF)) {
-            plain = false;
-            break;
-        }
-        bytes += char(u);
-    }
-    if (plain)
-        return bytes;
-    bytes.clear();
-    for (const char32_t c : text.toUcs4()) {
-        std::string one;
-        if (IsCp1252Char(c) && Utf8ToCp1252(QString::fromUcs4(&c, 1).toStdString(), one))
-            bytes += one;
-        else
-            bytes += '?';
-    }
-    return bytes;
-}
-
-// A key of the store file: at most 7 bytes, zero-filled.
-struct Key {
-    explicit Key(const QString& id)
-    {
-        std::memset(bytes, 0, sizeof bytes);
-        const std::string b = ToCp1252(id);
-        std::memcpy(bytes, b.data(), std::min(b.size(), sizeof bytes - 1));
-    }
-    char bytes[8];
-};
-
-// An entry of the stored list, kept in order by its ID with the list's own text
-// comparison (case-sensitive word sort of the Windows-1252 bytes).
-class TStoredItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        return CompareTextCase(ToCp1252(text(0)).c_str(), ToCp1252(other.text(0)).c_str()) < 0;
-    }
-};
-
-QString OpenFailureText(const CYdfException& e)
-{
-    return QStringLiteral("The store file cannot be opened. Stored GUIDs are not available in this run.\n\n") +
-           DataFileFailureText(e, DataFilePath);
-}
+const char* const OpenFailureLead = "The store file cannot be opened. Stored GUIDs are not available in this run.\n\n";
 
 } // namespace
 
@@ -144,8 +86,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QString::fromLatin1(Caption));
     setWindowIcon(RenderedPicture("tallybox", {16, 32, 48, 64}));
     setContextMenuPolicy(Qt::NoContextMenu);
-    if (const QScreen* s = screen())
-        FScale = s->logicalDotsPerInchY() / 120.0;
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(Scaled(13));
     setFont(font);
@@ -168,13 +108,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     std::memset(FWinPosKey, 0, sizeof FWinPosKey);
     std::memcpy(FWinPosKey, "~WP_MW_", 7); // bounded to the buffer, zero kept
 
-    try {
-        FormCreate();
-    } catch (const CYdfException& e) {
-        ShowException(this, OpenFailureText(e));
-    } catch (...) {
-        ShowCurrentException(this);
-    }
+    FormCreate();
 }
 
 TfrmMain::~TfrmMain()
@@ -185,7 +119,7 @@ TfrmMain::~TfrmMain()
 
 int TfrmMain::Scaled(int designPixels) const
 {
-    return static_cast<int>(std::lround(designPixels * FScale));
+    return ScaledToScreen(this, designPixels);
 }
 
 QIcon TfrmMain::ToolbarPicture(const char* name) const
@@ -387,10 +321,10 @@ void TfrmMain::BuildClientArea()
     auto* groupLayout = new QVBoxLayout(gbStored);
     groupLayout->setContentsMargins(Scaled(6), Scaled(6), Scaled(6), Scaled(6));
 
-    lvStored = new QTreeWidget(gbStored);
+    FEntries = new EntryModel(this);
+    lvStored = new QTreeView(gbStored);
     lvStored->setObjectName(QStringLiteral("lvStored"));
-    lvStored->setColumnCount(3);
-    lvStored->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("GUID"), QStringLiteral("Description")});
+    lvStored->setModel(FEntries);
     lvStored->setRootIsDecorated(false);
     lvStored->setItemsExpandable(false);
     lvStored->setUniformRowHeights(true);
@@ -407,16 +341,17 @@ void TfrmMain::BuildClientArea()
     listFont.setPixelSize(Scaled(13));
     lvStored->setFont(listFont);
     lvStored->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lvStored, &QTreeWidget::customContextMenuRequested, this,
+    connect(lvStored, &QTreeView::customContextMenuRequested, this,
             [this](const QPoint& at) { pumlvStored->popup(lvStored->viewport()->mapToGlobal(at)); });
-    // Kept sorted by ID; the headers do not re-sort it.
-    lvStored->setSortingEnabled(true);
-    lvStored->sortByColumn(0, Qt::AscendingOrder);
+    // The model keeps the entries in ascending ID order; the headers show no
+    // sort arrow and clicking them does nothing.
+    lvStored->setSortingEnabled(false);
     lvStored->header()->setSortIndicatorShown(false);
     lvStored->header()->setSectionsClickable(false);
-    connect(lvStored, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvStoredSelectItem);
-    connect(lvStored, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lvStoredChange);
-    connect(lvStored, &QTreeWidget::itemChanged, this, &TfrmMain::lvStoredChange);
+    connect(lvStored->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::lvStoredSelectItem);
+    connect(lvStored->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TfrmMain::lvStoredChange);
+    connect(FEntries, &QAbstractItemModel::dataChanged, this, &TfrmMain::lvStoredChange);
+    connect(FEntries, &QAbstractItemModel::rowsInserted, this, &TfrmMain::lvStoredChange);
     lvStored->viewport()->installEventFilter(this);
     groupLayout->addWidget(lvStored);
     layout->addWidget(gbStored, 1);
@@ -428,7 +363,12 @@ void TfrmMain::AssignHints()
 {
     SetHint(actNewGuid, QStringLiteral("New GUID (CTRL-N)|Generate and display a new GUID"));
     SetHint(actCopy, QStringLiteral("Copy (CTRL-C)|Copy the displayed GUID to the clipboard"));
-    SetHint(actStore, QStringLiteral("Store (CTRL-S)|Save or edit the displayed GUID in the store file"));
+    if (FDataFile)
+        SetHint(actStore, QStringLiteral("Store (CTRL-S)|Save or edit the displayed GUID in the store file"));
+    else // nothing stored now could be kept: Store stays off and says why
+        SetHint(actStore, QStringLiteral("Store is off: the store file could not be opened|Nothing can be stored in "
+                                         "this run: the store file could not be opened (") +
+                              DataFilePath + QStringLiteral(")"));
     SetHint(actDelete, QStringLiteral("Delete (DEL)|Delete the displayed GUID (can't be undone)"));
     SetHint(cbxFormat, QStringLiteral("Guid format|Format for the displayed GUID (and copy to clipboard)"));
     SetHint(tbbHelp, QStringLiteral("Help (F1)|Open Tallybox help"));
@@ -436,98 +376,110 @@ void TfrmMain::AssignHints()
     SetHint(lvStored, QStringLiteral("Stored GUIDs|List of GUIDs saved in store file"));
 }
 
-void TfrmMain::CreateDataFolder(const QString& folder) const
+bool TfrmMain::CreationStep(const std::function<void()>& step)
 {
-    // Every folder made here is private to the user; existing ones are left as they are.
-    const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path = folder.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
-    for (const QString& part : parts) {
-        path += part;
-        if (!QFileInfo(path).isDir())
-            QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        path += QLatin1Char('/');
+    try {
+        step();
+        return true;
+    } catch (const CYdfException& e) {
+        ShowException(this, DataFileFailureText(e, DataFilePath));
+    } catch (...) {
+        ShowCurrentException(this);
     }
+    return false;
+}
+
+void TfrmMain::OpenStoreFile()
+{
+    // In a folder named after the program in the user's application-data
+    // folder, or beside the program when that is unknown.
+    const tbstore::StoreLocation location =
+        tbstore::DefaultStoreLocation(ExeBaseName.toStdString(), ExePath.toStdString());
+    DataFilePath = QString::fromStdString(location.path);
+    try {
+        FDataFile = std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write);
+        FStoreFailure.clear();
+    } catch (const CYdfException& e) {
+        FStoreFailure = DataFileFailureText(e, DataFilePath);
+    } catch (const std::exception& e) {
+        FStoreFailure = QString::fromStdString(e.what());
+    }
+    if (!FDataFile)
+        ShowException(this, QLatin1String(OpenFailureLead) + FStoreFailure);
 }
 
 void TfrmMain::FormCreate()
 {
-    WriteInstanceHandle(WindowHandle(this));
+    // The creation steps in their order. A step that fails is shown on its
+    // own and skips only the steps that need what it makes: without the store
+    // file, the settings it holds and the list; everything else still runs.
+    CreationStep([this] { WriteInstanceHandle(WindowHandle(this)); });
 
     lvStored->setColumnWidth(0, 40);
     lvStored->setColumnWidth(1, 320);
 
-    const QFileInfo program(ProgramFile());
-    ExePath = program.absolutePath() + QLatin1Char('/');
-    ExeBaseName = program.completeBaseName();
+    const QString program = QString::fromStdString(ProgramFile());
+    ExePath = QString::fromStdString(ProgramFolder());
+    ExeBaseName = QString::fromStdString(ProgramBaseName(program.toStdString()));
 
-    // The store file: in a folder named after the program in the user's
-    // application-data folder, or beside the program when that is unknown.
-    QString folder = QString::fromStdString(AppDataSubfolder(ExeBaseName.toStdString()));
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
-        CreateDataFolder(folder); // a failure shows when the file is opened
-    if (folder.isEmpty())
-        folder = ExePath;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    DataFilePath = folder + QLatin1String(StoreFileName);
-    FDataFile = std::make_unique<TGuidDataFile>(DataFilePath.toLocal8Bit().constData());
+    OpenStoreFile();
 
     TWinPos pos(x(), y(), width(), height());
-    FDataFile->ReadWinPos(FWinPosKey, pos);
-
-    const int32_t index = FDataFile->ReadInt(FormatIndexKey, 0);
-    cbxFormat->blockSignals(true);
-    cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
-    cbxFormat->blockSignals(false);
-
+    if (FDataFile)
+        CreationStep([&] {
+            if (FDataFile->File().ReadWinPos(FWinPosKey, pos) == TWinPos::kSize)
+                FStoredBounds = QRect(pos.left, pos.top, pos.width, pos.height);
+        });
+    if (FDataFile)
+        CreationStep([this] {
+            FStoredFormatIndex = FDataFile->File().ReadInt(FormatIndexKey, INT32_MIN);
+            const int32_t index = FStoredFormatIndex == INT32_MIN ? 0 : FStoredFormatIndex;
+            cbxFormat->blockSignals(true);
+            cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
+            cbxFormat->blockSignals(false);
+        });
     const QRect bounds = FitToScreen(this, pos.left, pos.top, pos.width, pos.height);
     move(bounds.topLeft());
     resize(bounds.size());
 
-    LoadStoredList();
+    if (FDataFile)
+        CreationStep([this] { LoadStoredList(); });
     AssignHints();
-    InitHtmlHelp(ExePath + QLatin1String("Tallybox.chm"));
+    CreationStep([] { InitHtmlHelp(ExePath + QLatin1String("Tallybox.chm")); });
 }
 
 void TfrmMain::LoadStoredList()
 {
     if (!FDataFile)
         return;
-    QList<QTreeWidgetItem*> items;
-    char key[8];
-    FDataFile->KeyCursor = 0;
-    while (FDataFile->GetNextKey(key, sizeof key)) {
-        if (key[0] == '~')
-            continue;
-        // A fresh record for every key: a short or unreadable record shows
-        // empty texts, never those of the entry before it.
-        TStoredGuid record;
-        FDataFile->ReadStoredGuid(key, record);
-        auto* item = new TStoredItem;
-        item->setText(0, FromCp1252(key, sizeof key));
-        item->setText(1, FromCp1252(record.guid, sizeof record.guid));
-        item->setText(2, FromCp1252(record.description, sizeof record.description));
-        items.append(item);
-    }
-    // One sort for the whole list rather than one per entry.
-    lvStored->setSortingEnabled(false);
-    lvStored->addTopLevelItems(items);
-    lvStored->setSortingEnabled(true);
-    lvStored->sortByColumn(0, Qt::AscendingOrder);
+    // The keys only: a record is read when its row is first shown.
+    FEntries->Load(*FDataFile);
 }
 
 void TfrmMain::SaveStoredList()
 {
     if (!FDataFile)
         return;
-    TStoredGuid record;
-    for (int i = 0; i < lvStored->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvStored->topLevelItem(i);
-        const Key key(item->text(0));
-        record.SetGuid(ToCp1252(item->text(1)).c_str());
-        record.SetDescription(ToCp1252(item->text(2)).c_str());
-        FDataFile->WriteStoredGuid(key.bytes, record);
+    // New entries and changed descriptions; the others are on disk as they are.
+    FEntries->List().Save(*FDataFile);
+}
+
+int TfrmMain::SelectedRow() const
+{
+    const QModelIndexList rows = lvStored->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TfrmMain::SelectRow(int row)
+{
+    if (row < 0) {
+        lvStored->clearSelection();
+        return;
     }
+    const QModelIndex index = FEntries->index(row, 0);
+    lvStored->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    lvStored->scrollTo(index);
 }
 
 void TfrmMain::FormClose()
@@ -548,9 +500,18 @@ void TfrmMain::FormClose()
         }
     };
     attempt([this] { SaveStoredList(); });
-    attempt([this] { FDataFile->WriteWinPos(FWinPosKey, TWinPos(x(), y(), width(), height())); });
-    attempt([this] { FDataFile->WriteInt(FormatIndexKey, cbxFormat->currentIndex()); });
+    // Settings that are as they were stay untouched, so that an unchanged
+    // store file is closed without writing.
+    attempt([this] {
+        if (QRect(x(), y(), width(), height()) != FStoredBounds)
+            FDataFile->File().WriteWinPos(FWinPosKey, TWinPos(x(), y(), width(), height()));
+    });
+    attempt([this] {
+        if (cbxFormat->currentIndex() != FStoredFormatIndex)
+            FDataFile->File().WriteInt(FormatIndexKey, cbxFormat->currentIndex());
+    });
     attempt([this] { FDataFile->Close(); });
+    FEntries->Detach();
     FDataFile.reset();
     if (!failure.isEmpty())
         ShowException(isVisible() ? this : nullptr,
@@ -620,8 +581,8 @@ void TfrmMain::UpdateCommandStates()
 {
     const bool shown = !mmoGuid->document()->isEmpty();
     actCopy->setEnabled(shown);
-    actStore->setEnabled(shown);
-    actDelete->setEnabled(!lvStored->selectedItems().isEmpty());
+    actStore->setEnabled(shown && FDataFile);
+    actDelete->setEnabled(SelectedRow() >= 0);
     actPaste->setEnabled(!ReadClipboardText().isEmpty());
 }
 
@@ -651,7 +612,7 @@ void TfrmMain::FormActivate()
 void TfrmMain::actNewGuidExecute()
 {
     GenerateGuid();
-    lvStored->clearSelection();
+    SelectRow(-1);
     mmoGuid->setFocus();
     mmoGuid->selectAll();
 }
@@ -671,7 +632,7 @@ void TfrmMain::actPasteExecute()
     QString text = ReadClipboardText();
     if (AcceptPastedGuid(text)) {
         ShowGuid(text);
-        lvStored->clearSelection();
+        SelectRow(-1);
         mmoGuid->setFocus();
         mmoGuid->selectAll();
         return;
@@ -681,7 +642,8 @@ void TfrmMain::actPasteExecute()
 
 void TfrmMain::actStoreExecute()
 {
-    if (mmoGuid->document()->isEmpty())
+    // Without a store file nothing stored could be kept (the Store hint says so).
+    if (mmoGuid->document()->isEmpty() || !FDataFile)
         return;
     try {
         dlgStore = new TdlgStore(this);
@@ -689,20 +651,12 @@ void TfrmMain::actStoreExecute()
         if (RunModal(dlgStore) == QDialog::Accepted) {
             const QString id = dlgStore->GetID();
             const QString description = dlgStore->GetDescription();
-            const QList<QTreeWidgetItem*> selected = lvStored->selectedItems();
-            QTreeWidgetItem* item = nullptr;
-            if (!selected.isEmpty() && selected.first()->text(0) == id) {
-                item = selected.first();
-                item->setText(2, description);
-            } else {
-                item = new TStoredItem;
-                item->setText(0, id);
-                item->setText(1, FCurrentGuid);
-                item->setText(2, description);
-                lvStored->addTopLevelItem(item);
-            }
-            lvStored->setCurrentItem(item);
-            lvStored->scrollToItem(item);
+            int row = SelectedRow();
+            if (row >= 0 && FEntries->Text(row, EntryModel::IdColumn) == id)
+                FEntries->SetDescription(row, description);
+            else
+                row = FEntries->Add(id, FCurrentGuid, description);
+            SelectRow(row);
         }
     } catch (...) {
         ShowCurrentException(this);
@@ -713,25 +667,24 @@ void TfrmMain::actStoreExecute()
 
 void TfrmMain::actDeleteExecute()
 {
-    if (lvStored->selectedItems().isEmpty())
+    if (SelectedRow() < 0)
         return;
     if (ShowMessage(this, QMessageBox::Question, QString::fromLatin1(Caption), QString::fromLatin1(DeleteQuestion),
                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const QList<QTreeWidgetItem*> selected = lvStored->selectedItems();
-    if (selected.isEmpty())
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    QTreeWidgetItem* item = selected.first();
     if (FDataFile) {
         try {
-            FDataFile->DeleteData(Key(item->text(0)).bytes);
+            FDataFile->Remove(FEntries->Text(row, EntryModel::IdColumn).toStdString());
         } catch (...) {
             ShowCurrentException(this);
             return;
         }
     }
-    delete item;
-    lvStored->clearSelection();
+    FEntries->Remove(row);
+    SelectRow(-1);
     ShowGuid(QString());
 }
 
@@ -763,9 +716,9 @@ void TfrmMain::lvStoredChange()
 
 void TfrmMain::lvStoredSelectItem()
 {
-    const QList<QTreeWidgetItem*> selected = lvStored->selectedItems();
-    if (!selected.isEmpty())
-        ShowGuid(selected.first()->text(1));
+    const int row = SelectedRow();
+    if (row >= 0)
+        ShowGuid(FEntries->Text(row, EntryModel::GuidColumn));
 }
 
 void TfrmMain::lvStoredDblClick()
@@ -782,7 +735,8 @@ void TfrmMain::mnuTextFileClick()
 {
     try {
         dlgReportFile = new TdlgReportFile(this);
-        dlgReportFile->SetSource(FDataFile.get(), lvStored);
+        const tbstore::StoredEntries entries = FEntries->Entries();
+        dlgReportFile->SetSource(FDataFile ? &FDataFile->File() : nullptr, &entries);
         RunModal(dlgReportFile);
     } catch (...) {
         ShowCurrentException(this);
@@ -793,7 +747,7 @@ void TfrmMain::mnuTextFileClick()
 
 void TfrmMain::mnuPrintClick()
 {
-    PrintStoredGuidsWithDialog(this, lvStored);
+    PrintStoredGuidsWithDialog(this, FEntries->Entries());
 }
 
 void TfrmMain::mnuShowHelpClick()

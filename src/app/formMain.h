@@ -1,7 +1,11 @@
 #pragma once
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 
+#include <climits>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class BcGroupBox;
@@ -16,8 +20,11 @@ class QPlainTextEdit;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
-class TGuidDataFile;
+class QTreeView;
+class EntryModel;
+namespace tbstore {
+class StoreSession;
+}
 
 // The main window: the toolbar with the format choice, the GUID display and its
 // clipboard commands, and the list of stored GUIDs below.
@@ -32,7 +39,13 @@ public:
     QString FCurrentGuid;
 
     // The open store file; empty when it could not be opened, and after closing.
-    std::unique_ptr<TGuidDataFile> FDataFile;
+    // Its settings records are reached through FDataFile->File().
+    std::unique_ptr<tbstore::StoreSession> FDataFile;
+    // Why the store file could not be opened; empty while it is open or before
+    // it is first tried.
+    QString FStoreFailure;
+    // The stored GUIDs shown by lvStored, in ascending ID order.
+    EntryModel* FEntries;
     // Key of the main window's position record.
     char FWinPosKey[8];
 
@@ -50,7 +63,7 @@ public:
     // GUID display and the stored list.
     QPlainTextEdit* mmoGuid;
     BcGroupBox* gbStored;
-    QTreeWidget* lvStored;
+    QTreeView* lvStored;
     QStatusBar* StatusBar;
 
     // Commands.
@@ -100,6 +113,9 @@ public:
     // The stored list and the store file.
     void LoadStoredList();
     void SaveStoredList();
+    // The selected entry's row, or -1; selecting a row (-1 clears the selection).
+    int SelectedRow() const;
+    void SelectRow(int row);
 
     // Handlers.
     void FormCreate();
@@ -142,11 +158,17 @@ private:
     void BuildToolBar();
     void BuildClientArea();
     void AssignHints();
-    void CreateDataFolder(const QString& folder) const;
+    void OpenStoreFile();
+    // Runs one step of the window's creation; a failure is shown on its own.
+    // false when the step failed.
+    bool CreationStep(const std::function<void()>& step);
     QAction* MenuItem(QMenu* menu, QAction* action, const char* name);
     int Scaled(int designPixels) const;
     QIcon ToolbarPicture(const char* name) const;
 
-    double FScale = 1.0;
     bool FActivated = false;
+    // The settings as the store file held them at creation: closing writes
+    // only what differs (a record missing there is written).
+    QRect FStoredBounds;
+    int32_t FStoredFormatIndex = INT32_MIN;
 };

@@ -1,5 +1,7 @@
 #include "cli/Clipboard.h"
 
+#include "platform/ProgramFile.h"
+
 #include "cli/Commands.h"
 
 #include <cerrno>
@@ -19,20 +21,10 @@ namespace {
 
 const char kKeeperName[] = "tallybox-clipboard";
 
-std::string ExeFolder()
-{
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
-    std::string path(buf, std::size_t(n));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 // Beside this program in a build, in lib/tallybox/ of an installation.
 std::string KeeperPath()
 {
-    const std::string folder = ExeFolder();
+    const std::string folder = ProgramFolder();
     for (const std::string& candidate : {folder + kKeeperName, folder + "../lib/tallybox/" + kKeeperName})
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;

@@ -3,7 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/StoreFile.h"
-#include "cli/StoreLocation.h"
+#include "store/StoreLocation.h"
 
 #include <cstdio>
 
@@ -22,7 +22,8 @@ std::string FileOperand(const Args& args)
         return parsed.Operands()[0];
     if (const auto store = parsed.Value("store"))
         return *store;
-    const std::string path = DefaultStorePath();
+    const std::string path =
+        tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder()).path;
     if (path.empty())
         throw CommandFailure{"the user's data folder is unknown; name the file as PATH"};
     return path;

@@ -6,17 +6,16 @@
 #include "cli/GuidForms.h"
 #include "guid/Guidformat.h"
 #include "cli/HeaderExport.h"
-#include "cli/NextFreeId.h"
 #include "cli/Output.h"
 #include "cli/StoreFile.h"
-#include "cli/StoreLocation.h"
 #include "cli/TextFold.h"
 
-#include "datafile/Cp1252.h"
-#include "datafile/KeyOrder.h"
 #include "platform/uuid/GuidMaker.h"
+#include "store/EntryRules.h"
+#include "store/StoreLocation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,25 +27,37 @@ namespace {
 
 const OptionSpec kStoreOption{"store", true};
 
-std::string StorePath(const ParsedArgs& parsed)
+using tbstore::CheckDescription;
+using tbstore::CheckId;
+using tbstore::StoreLocation;
+
+// The store named with --store, or the window's own. Only the window's own
+// store is made when it is missing; before that, reading it finds nothing.
+StoreLocation StorePath(const ParsedArgs& parsed)
 {
     if (const auto path = parsed.Value("store")) {
         if (path->empty())
             throw UsageError{"--store needs a file name"};
-        return *path;
+        return tbstore::NamedStoreLocation(*path);
     }
-    const std::string path = DefaultStorePath();
-    if (path.empty())
+    StoreLocation location = tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
+    if (location.path.empty())
         throw CommandFailure{"the user's data folder is unknown (HOME and XDG_DATA_HOME are unset, or its "
                              "name is longer than 255 characters); name the store file with --store PATH"};
-    return path;
+    return location;
 }
 
-StoredEntries ReadEntries(const std::string& path)
+// false for the window's own store before it is first made: nothing stored yet.
+bool StoreThere(const StoreLocation& location)
 {
-    if (!StoreFile::Exists(path))
+    return !location.isDefault || tbstore::StoreSession::Exists(location.path);
+}
+
+StoredEntries ReadEntries(const StoreLocation& location)
+{
+    if (!StoreThere(location))
         return {};
-    return StoreFile(path, StoreFile::Access::Read).Entries();
+    return StoreFile(location, StoreFile::Access::Read).Entries();
 }
 
 void NoOperands(const ParsedArgs& parsed)
@@ -107,6 +118,13 @@ std::string Squeezed(const std::string& text)
     return out;
 }
 
+// Every form of a GUID holds its 32 hex digits: a text with fewer is no GUID.
+bool CouldBeGuid(const std::string& text)
+{
+    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    return std::count_if(text.begin(), text.end(), hex) >= 32;
+}
+
 bool GuidMatches(const std::string& wanted, const std::string& storedGuid)
 {
     std::string digits = wanted;
@@ -141,24 +159,6 @@ std::string GuidForAdd(const ParsedArgs& parsed)
     return GuidToPlain(text);
 }
 
-// The order of the window's stored list: the case-sensitive word sort of
-// the IDs' Windows-1252 text.
-bool InListOrder(const std::string& a, const std::string& b)
-{
-    std::string a1252, b1252;
-    Utf8ToCp1252(a, a1252);
-    Utf8ToCp1252(b, b1252);
-    return CompareTextCase(a1252.c_str(), b1252.c_str()) < 0;
-}
-
-std::vector<std::string> IdsOf(const StoredEntries& entries)
-{
-    std::vector<std::string> ids;
-    for (const StoredEntry& e : entries)
-        ids.push_back(e.id);
-    return ids;
-}
-
 } // namespace
 
 int CmdList(const Args& args)
@@ -178,11 +178,18 @@ int CmdFind(const Args& args)
     if (wanted.empty())
         throw UsageError{"the TEXT to find is empty"};
     const std::string folded = FoldCase(wanted);
+    const StoreLocation location = StorePath(parsed);
     StoredEntries found;
-    for (const StoredEntry& e : ReadEntries(StorePath(parsed)))
-        if (FoldCase(e.id) == folded || FoldCase(e.description).find(folded) != std::string::npos ||
-            GuidMatches(wanted, e.guid))
-            found.push_back(e);
+    if (StoreThere(location)) {
+        StoreFile store(location, StoreFile::Access::Read);
+        // The ID straight by its key; descriptions and GUIDs need every entry.
+        const bool byId = !CheckId(wanted) && store.Find(wanted).has_value();
+        const bool guid = CouldBeGuid(wanted);
+        for (const StoredEntry& e : store.Entries())
+            if ((byId && tbstore::SameKey(e.id, wanted)) || FoldCase(e.description).find(folded) != std::string::npos ||
+                (guid && GuidMatches(wanted, e.guid)))
+                found.push_back(e);
+    }
     PrintEntries(found, style);
     return found.empty() ? kExitFailed : kExitOk;
 }
@@ -192,10 +199,10 @@ int CmdShow(const Args& args)
     const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"form", true}});
     const std::string id = OneOperand(parsed, "an ID");
     const GuidForm form = FormOption(parsed);
-    const std::string path = StorePath(parsed);
+    const StoreLocation location = StorePath(parsed);
     std::optional<StoredEntry> entry;
-    if (StoreFile::Exists(path))
-        entry = StoreFile(path, StoreFile::Access::Read).Find(id);
+    if (StoreThere(location))
+        entry = StoreFile(location, StoreFile::Access::Read).Find(id);
     if (!entry)
         throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
     WriteOut(RenderGuid(form, GuidToPlain(entry->guid)) + "\n");
@@ -215,15 +222,13 @@ int CmdAdd(const Args& args)
         if (const auto why = CheckId(*id))
             throw CommandFailure{*why + "; nothing was stored"};
     }
-    const std::string path = StorePath(parsed);
-
-    StoreFile store(path, StoreFile::Access::Write);
+    StoreFile store(StorePath(parsed), StoreFile::Access::Write);
     if (id) {
-        if (const auto existing = store.Find(*id))
-            throw CommandFailure{"an entry with ID '" + existing->id + "' is already stored; nothing was stored"};
+        if (store.Find(*id))
+            throw CommandFailure{"an entry with ID '" + *id + "' is already stored; nothing was stored"};
         entry.id = *id;
     } else {
-        entry.id = NextFreeId(IdsOf(store.Entries()), &InListOrder);
+        entry.id = tbstore::NextFreeId(store.Ids());
     }
     store.Put(entry);
     store.Close();
@@ -235,10 +240,11 @@ int CmdDelete(const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, {kStoreOption});
     const std::string id = OneOperand(parsed, "an ID");
-    const std::string path = StorePath(parsed);
-    if (!StoreFile::Exists(path))
-        throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
-    StoreFile store(path, StoreFile::Access::Write);
+    const StoreLocation location = StorePath(parsed);
+    if (!tbstore::StoreSession::Exists(location.path))
+        throw CommandFailure{location.isDefault ? "no GUID is stored under ID '" + id + "'"
+                                                : "there is no store file " + location.path};
+    StoreFile store(location, StoreFile::Access::Write);
     if (!store.Remove(id))
         throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
     store.Close();
@@ -279,7 +285,7 @@ int CmdImport(const Args& args)
     const std::string file = OneOperand(parsed, "a FILE to import (or - for standard input)");
     if (parsed.Has("json") && parsed.Has("csv"))
         throw UsageError{"--json and --csv exclude each other"};
-    const std::string path = StorePath(parsed);
+    const StoreLocation location = StorePath(parsed);
     const std::string text = ReadWholeFile(file);
 
     bool json = parsed.Has("json");
@@ -303,7 +309,8 @@ int CmdImport(const Args& args)
     }
 
     // Every entry is checked before the store is touched.
-    std::set<std::string> seen;
+    // Duplicates as the store file sees them: IDs that are one key ("ae" and "æ").
+    std::set<std::string, tbstore::KeyLess> seen;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         StoredEntry& e = entries[i];
         const std::string where = file + ": entry " + std::to_string(i + 1) + " (ID '" + e.id + "'): ";
@@ -315,15 +322,15 @@ int CmdImport(const Args& args)
         if (!AcceptGuidText(digits))
             throw CommandFailure{where + "the GUID is refused: " + RefusedGuidMessage(digits) + "; nothing was imported"};
         e.guid = GuidToPlain(digits);
-        if (!seen.insert(FoldCase(e.id)).second)
+        if (!seen.insert(e.id).second)
             throw CommandFailure{where + "the ID is in the file twice; nothing was imported"};
     }
 
-    StoreFile store(path, StoreFile::Access::Write);
+    StoreFile store(location, StoreFile::Access::Write);
     if (!parsed.Has("replace")) {
         for (const StoredEntry& e : entries)
-            if (const auto existing = store.Find(e.id))
-                throw CommandFailure{file + ": an entry with ID '" + existing->id +
+            if (store.Find(e.id))
+                throw CommandFailure{file + ": an entry with ID '" + e.id +
                                      "' is already stored (--replace replaces it); nothing was imported"};
     }
     for (const StoredEntry& e : entries)

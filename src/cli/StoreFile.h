@@ -1,12 +1,12 @@
 #pragma once
+// The store as the tool's commands use it: the store core's session, its
+// failures worded for the command line.
 #include "cli/StoredEntry.h"
+#include "store/StoreSession.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-class TGuidDataFile;
-class CYdf;
 
 namespace tbcli {
 
@@ -20,40 +20,26 @@ struct StoreError {
 // fails while the window (or any other writer) has it open.
 class StoreFile {
 public:
-    enum class Access { Read, Write };
+    using Access = tbstore::Access;
 
-    // Write access creates the file (and its folder) when it does not exist.
-    StoreFile(const std::string& path, Access access);
-    ~StoreFile();
-    StoreFile(const StoreFile&) = delete;
-    StoreFile& operator=(const StoreFile&) = delete;
+    StoreFile(const tbstore::StoreLocation& location, Access access);
 
-    static bool Exists(const std::string& path);
+    // Stored GUIDs in the file's key order; their IDs alone (no record read).
+    StoredEntries Entries();
+    std::vector<std::string> Ids();
+    // The entry under `id` (the store's own key comparison), read by its key alone.
+    std::optional<StoredEntry> Find(const std::string& id);
 
-    // Stored GUIDs in the file's key order; "~" keys are settings and skipped.
-    StoredEntries Entries() const;
-    std::optional<StoredEntry> Find(const std::string& id) const;
-
-    // Write access only. Put adds or replaces the entry; its texts must pass
-    // CheckId/CheckDescription and the GUID must be a plain 36-character text.
+    // Write access only; the texts are checked by the caller.
     void Put(const StoredEntry& entry);
     bool Remove(const std::string& id);
-
     // Writes the index back and closes; a failure here is reported.
     void Close();
 
 private:
     std::string FPath;
-    std::unique_ptr<CYdf> FFile;
-    bool FChanged = false; // records written or deleted since opening
+    std::unique_ptr<tbstore::StoreSession> FSession;
 };
-
-// Why `id` cannot name a stored GUID, or nothing when it can: 1 to 7
-// characters that Windows-1252 holds, no control characters, no leading "~".
-std::optional<std::string> CheckId(const std::string& id);
-// Why `description` (UTF-8) cannot be stored: more than 47 characters, or a
-// character outside Windows-1252, or a control character.
-std::optional<std::string> CheckDescription(const std::string& description);
 
 // What `check` reports about a keyed data file.
 struct KeyedFileFacts {

@@ -1,5 +1,7 @@
 #include "platform/HtmlHelp.h"
 
+#include "platform/ProgramFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -55,8 +57,7 @@ QString HtmlHelpModulePath()
 {
     if (!g_modulePath.isEmpty())
         return g_modulePath;
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QFileInfo(program).absolutePath() + QLatin1Char('/') + QLatin1String(kHelpModuleName);
+    return QString::fromStdString(ProgramFolder()) + QLatin1String(kHelpModuleName);
 }
 
 CHtmlHelp::CHtmlHelp(const std::string& path)

@@ -78,14 +78,16 @@ TEST_F(InstanceHandle, UnwritableSettingsAreReported)
     EXPECT_THROW(WriteInstanceHandle(7), std::runtime_error);
     EXPECT_EQ(ReadInstanceHandle(), 0);
 
-    // The window reports it and comes up without the rest of its creation.
+    // The window reports it and goes on with the rest of its creation: the
+    // store file, the settings it holds and the hints do not need the handle.
     std::unique_ptr<TfrmMain> w;
     auto box = AnswerMessageBox([&w] { w = std::make_unique<TfrmMain>(); });
     EXPECT_TRUE(box->shown);
     EXPECT_TRUE(box->text.contains("could not be written")) << box->text.toStdString();
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->cbxFormat->currentIndex(), -1);
-    EXPECT_EQ(w->cbxFormat->toolTip(), "GUID format");
+    EXPECT_TRUE(w->FDataFile);
+    EXPECT_EQ(w->cbxFormat->currentIndex(), 0);
+    EXPECT_EQ(w->cbxFormat->toolTip(), "Guid format");
 }
 
 TEST_F(InstanceHandle, MainWindowRecordsItsHandle)

@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <memory>
 #include <gtest/gtest.h>
@@ -36,17 +35,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        list.setColumnCount(3);
         dialog.SetSource(nullptr, &list);
         dialog.show();
     }
 
     void AddEntry(const QString& id, const QString& guid, const QString& description)
     {
-        auto* item = new QTreeWidgetItem(&list);
-        item->setText(0, id);
-        item->setText(1, guid);
-        item->setText(2, description);
+        list.push_back({id.toStdString(), guid.toStdString(), description.toStdString()});
     }
 
     // Types the name and presses OK; returns the message box shown, if any.
@@ -63,7 +58,7 @@ protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
 
     QTemporaryDir dir;
-    QTreeWidget list;
+    tbstore::StoredEntries list;
     TdlgReportFile dialog;
 };
 

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,7 +22,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         store = std::make_unique<TGuidDataFile>(dir.filePath("StoredGuids.ydf").toLocal8Bit().constData());
-        list.setColumnCount(3);
     }
 
     // One use of the dialog, as the menu command makes it.
@@ -44,7 +42,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TGuidDataFile> store;
-    QTreeWidget list;
+    tbstore::StoredEntries list;
 };
 
 TEST_F(ReportFileSettings, FirstUseStartsEmptyWhereDesigned)

@@ -2,6 +2,7 @@
 #include "MessageBoxAnswer.h"
 #include "ModalAnswer.h"
 #include "UserFolders.h"
+#include "app/EntryModel.h"
 #include "app/formMain.h"
 #include "guid/Guidformat.h"
 
@@ -19,7 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,8 +76,8 @@ TEST_F(MainWindow, StartsWithEmptyDisplayAndFormatNone)
     EXPECT_FALSE(w->actDelete->isEnabled());
     EXPECT_FALSE(w->actPaste->isEnabled());
     EXPECT_TRUE(w->actNewGuid->isEnabled());
-    EXPECT_EQ(w->lvStored->columnCount(), 3);
-    EXPECT_EQ(w->lvStored->headerItem()->text(2), "Description");
+    EXPECT_EQ(w->lvStored->model()->columnCount(), 3);
+    EXPECT_EQ(w->lvStored->model()->headerData(2, Qt::Horizontal), "Description");
     EXPECT_EQ(w->lvStored->columnWidth(1), 320);
 }
 
@@ -235,12 +237,11 @@ TEST_F(MainWindow, EnablingRuleFollowsItsEventsOnly)
     EXPECT_TRUE(box->text.endsWith("\"\""));
 
     // Delete follows the list's selection; New clears it.
-    auto* entry = new QTreeWidgetItem(w->lvStored, {QStringLiteral("001"), Plain, QStringLiteral("x")});
-    w->lvStored->setCurrentItem(entry);
+    w->SelectRow(w->FEntries->Add(QStringLiteral("001"), Plain, QStringLiteral("x")));
     EXPECT_TRUE(w->actDelete->isEnabled());
     EXPECT_TRUE(w->pumDelete->isEnabled());
     w->actNewGuid->trigger();
-    EXPECT_TRUE(w->lvStored->selectedItems().isEmpty());
+    EXPECT_EQ(w->SelectedRow(), -1);
     EXPECT_FALSE(w->actDelete->isEnabled());
 
     // A disabled command ignores its shortcut.

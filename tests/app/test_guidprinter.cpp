@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -29,15 +28,12 @@ QString Guid(int n)
     return QStringLiteral("0A1B2C3D-4E5F-6071-8293-%1").arg(n, 12, 10, QLatin1Char('0'));
 }
 
-void AddEntry(QTreeWidget& list, const QString& id, const QString& guid, const QString& description)
+void AddEntry(tbstore::StoredEntries& list, const QString& id, const QString& guid, const QString& description)
 {
-    auto* item = new QTreeWidgetItem(&list);
-    item->setText(0, id);
-    item->setText(1, guid);
-    item->setText(2, description);
+    list.push_back({id.toStdString(), guid.toStdString(), description.toStdString()});
 }
 
-void Fill(QTreeWidget& list, int count)
+void Fill(tbstore::StoredEntries& list, int count)
 {
     for (int n = 1; n <= count; ++n)
         AddEntry(list, QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')), Guid(n),
@@ -67,7 +63,6 @@ class PrintedReport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        list.setColumnCount(3);
         ASSERT_TRUE(dir.isValid());
         pdf = dir.filePath(QStringLiteral("report.pdf"));
     }
@@ -80,7 +75,7 @@ protected:
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setCopyCount(copies);
-        EXPECT_TRUE(PrintStoredGuids(&list, &printer));
+        EXPECT_TRUE(PrintStoredGuids(list, &printer));
         return ReadBack();
     }
 
@@ -150,7 +145,7 @@ protected:
 
     QTemporaryDir dir;
     QString pdf;
-    QTreeWidget list;
+    tbstore::StoredEntries list;
 };
 
 TEST(ReportPrinterFont, IsFixedPitchAtTenPoints)
@@ -216,7 +211,7 @@ TEST_F(PrintedReport, EveryPageRepeatsTitleAndHeadingsAndNoEntryIsLostOrRepeated
             ids << Words(lines[l]).value(0);
     }
     QStringList expected;
-    for (int n = 1; n <= list.topLevelItemCount(); ++n)
+    for (int n = 1; n <= int(list.size()); ++n)
         expected << QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
     EXPECT_EQ(ids, expected);
 }
@@ -271,7 +266,7 @@ TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
     QWidget owner;
 
     WhenPrintDialogOpens([](QPrintDialog* dialog) { dialog->reject(); });
-    PrintStoredGuidsWithDialog(&owner, &list);
+    PrintStoredGuidsWithDialog(&owner, list);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
     WhenPrintDialogOpens([this](QPrintDialog* dialog) {
@@ -283,7 +278,7 @@ TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
         copies->setValue(2);
         dialog->accept();
     });
-    PrintStoredGuidsWithDialog(&owner, &list);
+    PrintStoredGuidsWithDialog(&owner, list);
     const QList<Page> pages = ReadBack();
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(Texts(pages[0]), Texts(pages[1]));
@@ -297,7 +292,7 @@ TEST_F(PrintedReport, UnwritableOutputIsAFailure)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("missing/report.pdf")));
     printer.setPageSize(QPageSize(QPageSize::A4));
-    EXPECT_FALSE(PrintStoredGuids(&list, &printer));
+    EXPECT_FALSE(PrintStoredGuids(list, &printer));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/ModalDialogs.h"
 #include "app/QuitRequests.h"
 #include "app/dialogStore.h"
+#include "app/EntryModel.h"
 #include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
 #include "platform/HtmlHelp.h"
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -55,7 +55,7 @@ TEST(QuitSignals, SignalWhileADialogIsOpenSavesTheRunsEntries)
             d->btnOkClick();
         });
         w->actStore->trigger();
-        ASSERT_EQ(w->lvStored->topLevelItemCount(), 1);
+        ASSERT_EQ(w->FEntries->rowCount(), 1);
 
         bool open = false;
         WhenModal([&](QWidget*) {

@@ -4,12 +4,15 @@
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"
+#include "app/EntryModel.h"
 #include "app/ExePaths.h"
 #include "app/dialogStore.h"
 #include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
 #include "platform/file/FaultInjection.h"
 #include "platform/file/FileLayer.h"
+#include "store/EntryRuleCases.h"
+#include "store/StoreSession.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,7 +25,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QValidator>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -55,7 +62,7 @@ protected:
 
     QString StorePath() const
     {
-        return folders->Path("data") + QLatin1Char('/') + QFileInfo(ProgramFile()).completeBaseName() +
+        return folders->Path("data") + QLatin1Char('/') + QFileInfo(QString::fromStdString(ProgramFile())).completeBaseName() +
                QStringLiteral("/StoredGuids.ydf");
     }
     void WriteStoreFile(const QByteArray& bytes) const
@@ -106,11 +113,11 @@ protected:
     QStringList Column(int column) const
     {
         QStringList texts;
-        for (int i = 0; i < w->lvStored->topLevelItemCount(); ++i)
-            texts << w->lvStored->topLevelItem(i)->text(column);
+        for (int i = 0; i < w->FEntries->rowCount(); ++i)
+            texts << w->FEntries->Text(i, column);
         return texts;
     }
-    void Select(int row) { w->lvStored->setCurrentItem(w->lvStored->topLevelItem(row)); }
+    void Select(int row) { w->SelectRow(row); }
 
     std::unique_ptr<UserFolders> folders;
     std::unique_ptr<TfrmMain> w;
@@ -126,10 +133,10 @@ TEST_F(StoredList, FirstStartCreatesAPrivateStoreFileAndDesignDefaults)
     ASSERT_EQ(stat(QFileInfo(StorePath()).absolutePath().toLocal8Bit().constData(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    EXPECT_TRUE(w->FDataFile && w->FDataFile->IsOpen());
+    EXPECT_TRUE(w->FDataFile && w->FDataFile->File().IsOpen());
     EXPECT_EQ(w->pos(), QPoint(0, 0));
     EXPECT_EQ(w->cbxFormat->currentIndex(), 0);
-    EXPECT_EQ(w->lvStored->topLevelItemCount(), 0);
+    EXPECT_EQ(w->FEntries->rowCount(), 0);
     EXPECT_EQ(w->cbxFormat->toolTip(), "Guid format"); // hints assigned
 }
 
@@ -151,7 +158,7 @@ TEST_F(StoredList, StoreAddsEditsAndCancels)
     });
     EXPECT_EQ(Column(0), QStringList{"001"});
     EXPECT_EQ(Column(1), QStringList{first});
-    EXPECT_EQ(w->lvStored->selectedItems().value(0), w->lvStored->topLevelItem(0));
+    EXPECT_EQ(w->SelectedRow(), 0);
     EXPECT_TRUE(w->actDelete->isEnabled());
 
     // Nothing selected: the next free ID. Cancel changes nothing, wherever the dialog was.
@@ -163,7 +170,7 @@ TEST_F(StoredList, StoreAddsEditsAndCancels)
         d->btnCancel->click();
     });
     EXPECT_EQ(Column(0), QStringList{"001"});
-    EXPECT_TRUE(w->lvStored->selectedItems().isEmpty());
+    EXPECT_EQ(w->SelectedRow(), -1);
 
     // An entry selected: its ID and description; OK changes the description only.
     Select(0);
@@ -179,10 +186,10 @@ TEST_F(StoredList, StoreAddsEditsAndCancels)
     EXPECT_EQ(Column(1), QStringList{first});
 
     // Store again with 001 and 003 held proposes 002, and the list stays sorted.
-    new QTreeWidgetItem(w->lvStored, QStringList{"003", GuidB, "third"});
+    w->FEntries->Add("003", GuidB, "third");
     StoreNew(QStringLiteral("second"));
     EXPECT_EQ(Column(0), (QStringList{"001", "002", "003"}));
-    EXPECT_EQ(w->lvStored->selectedItems().value(0)->text(2), "second");
+    EXPECT_EQ(w->FEntries->Text(w->SelectedRow(), 2), "second");
 }
 
 TEST_F(StoredList, DoubleClickStoresOnlyWhenAGuidIsShown)
@@ -196,7 +203,7 @@ TEST_F(StoredList, DoubleClickStoresOnlyWhenAGuidIsShown)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // On an entry: the click selects it, the dialog opens for it.
-    const QRect row = w->lvStored->visualItemRect(w->lvStored->topLevelItem(0));
+    const QRect row = w->lvStored->visualRect(w->FEntries->index(0, 0));
     bool opened = false;
     bool seen = false;
     WhenModal([&](QWidget* modal) {
@@ -211,37 +218,32 @@ TEST_F(StoredList, DoubleClickStoresOnlyWhenAGuidIsShown)
     EXPECT_TRUE(seen);
 }
 
+// The window proposes what the store core proposes, from the same table as the
+// command line tool.
 TEST_F(StoredList, NextFreeIdFillsTheFirstGapAndNeverRepeatsAHeldId)
 {
     Start();
-    auto range = [](int from, int to) {
-        QStringList ids;
-        for (int i = from; i <= to; ++i)
-            ids << QString::asprintf("%03d", i);
-        return ids;
-    };
-    const struct {
-        QStringList ids;
-        QString expected;
-    } cases[] = {
-        {{}, "001"},
-        {{"001", "002", "003"}, "004"},
-        {{"001", "003"}, "002"},
-        {{"002"}, "001"},
-        {{"001", "002", "004"}, "003"},
-        {{"001", "x7"}, "002"}, // not a number: the walk stops there
-        {range(1, 999), "1000"},
-        {range(1, 999) << "1000", "1001"},
-        // "1000" sorts between "100" and "101": the walk stops on it at 101, which is held.
-        {range(1, 101) << "1000", "102"},
-    };
-    for (const auto& c : cases) {
-        w->lvStored->clear();
-        for (const QString& id : c.ids)
-            new QTreeWidgetItem(w->lvStored, QStringList{id, GuidA, QString()});
+    for (const auto& c : entrycases::NextIdCases()) {
+        w->FEntries->Clear();
+        for (const std::string& id : c.ids)
+            w->FEntries->Add(QString::fromStdString(id), GuidA, QString());
         TdlgStore dialog(w.get());
         dialog.Setup(w.get());
-        EXPECT_EQ(dialog.NextFreeID(), c.expected) << c.ids.join(',').left(40).toStdString();
+        EXPECT_EQ(dialog.NextFreeID().toStdString(), c.expected) << ::testing::PrintToString(c.ids).substr(0, 60);
+    }
+}
+
+// The description box takes what the store core takes, from the same table.
+TEST_F(StoredList, DescriptionBoxRefusesWhatTheCoreRefuses)
+{
+    Start();
+    TdlgStore dialog(w.get());
+    for (const auto& c : entrycases::DescriptionCases()) {
+        QString text = QString::fromStdString(c.text);
+        int at = 0;
+        const bool taken = text.size() <= dialog.mmoDescription->maxLength() &&
+                           dialog.mmoDescription->validator()->validate(text, at) == QValidator::Acceptable;
+        EXPECT_EQ(taken, c.accepted) << ::testing::PrintToString(c.text);
     }
 }
 
@@ -261,7 +263,7 @@ TEST_F(StoredList, DeleteAsksAndRemovesTheRecordFromTheOpenFileAtOnce)
     EXPECT_TRUE(asked);
     EXPECT_EQ(Column(0), (QStringList{"001", "002"}));
     TStoredGuid record;
-    EXPECT_TRUE(w->FDataFile->ReadStoredGuid("001", record));
+    EXPECT_TRUE(w->FDataFile->File().ReadStoredGuid("001", record));
 
     MessageBoxes::SetNextAnswer(QMessageBox::Yes);
     w->actDelete->trigger();
@@ -271,7 +273,7 @@ TEST_F(StoredList, DeleteAsksAndRemovesTheRecordFromTheOpenFileAtOnce)
     EXPECT_EQ(b.icon, QMessageBox::Question);
     EXPECT_EQ(b.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(Column(0), QStringList{"002"});
-    EXPECT_FALSE(w->FDataFile->ReadStoredGuid("001", record));
+    EXPECT_FALSE(w->FDataFile->File().ReadStoredGuid("001", record));
     EXPECT_TRUE(w->FCurrentGuid.isEmpty());
     EXPECT_TRUE(w->mmoGuid->toPlainText().isEmpty());
     EXPECT_FALSE(w->actDelete->isEnabled());
@@ -412,13 +414,18 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
         EXPECT_TRUE(text.contains(StorePath())) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.reason), Qt::CaseInsensitive)) << text.toStdString();
         EXPECT_FALSE(w->FDataFile);
-        // The window works without it, and closing writes nothing.
+        // The window works without it, and closing writes nothing. Store stays
+        // off, its hint says why: nothing stored in this run could be kept.
         w->actNewGuid->trigger();
         w->cbxFormat->setCurrentIndex(1);
         w->cbxFormatChange();
         EXPECT_FALSE(w->mmoGuid->toPlainText().isEmpty());
-        StoreNew(QStringLiteral("not kept"));
-        EXPECT_EQ(Column(0), QStringList{"001"});
+        EXPECT_FALSE(w->actStore->isEnabled());
+        EXPECT_TRUE(w->actStore->toolTip().startsWith("Store is off")) << w->actStore->toolTip().toStdString();
+        EXPECT_TRUE(w->actStore->statusTip().contains(StorePath()));
+        w->lvStoredDblClick(); // runs Store whatever its state
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(Column(0).isEmpty());
         Exit();
         holder.reset();
         EXPECT_EQ(ReadFileBytes(StorePath()), c.bytes) << c.what;
@@ -474,6 +481,64 @@ TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
         d->btnOk->click();
     });
     EXPECT_EQ(Column(2).value(0), QStringLiteral("é€ ") + QString(44, QLatin1Char('y')));
+}
+
+} // namespace
+
+namespace {
+
+// The headers show no sort arrow and clicking them changes nothing: the list
+// stays in ascending ID order, and Store proposes the first gap.
+TEST_F(StoredList, HeaderClicksLeaveTheListInIdOrder)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidB, "zz")},
+                                   {"002", StoredGuidRecord(GuidA, "aa")},
+                                   {"004", StoredGuidRecord(GuidA, "mm")}}));
+    Start();
+    QHeaderView* header = w->lvStored->header();
+    for (int section = 0; section < 3; ++section) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        for (int click = 0; click < 2; ++click)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_FALSE(header->isSortIndicatorShown());
+        EXPECT_EQ(Column(0), (QStringList{"001", "002", "004"})) << section;
+    }
+    w->actNewGuid->trigger();
+    StoreWith([](TdlgStore* d) {
+        EXPECT_EQ(d->ebxID->text(), "003");
+        d->btnOk->click();
+    });
+    EXPECT_EQ(Column(0), (QStringList{"001", "002", "003", "004"}));
+}
+
+// A store of many entries: only what is shown is read, only what changed is written.
+TEST_F(StoredList, CloseWritesOnlyNewAndChangedEntries)
+{
+    std::vector<std::pair<std::string, QByteArray>> records;
+    for (int i = 1; i <= 300; ++i)
+        records.push_back({QString::asprintf("%03d", i).toStdString(), StoredGuidRecord(GuidA, "old")});
+    WriteStoreFile(StoreFileBytes(records));
+    Start();
+    ASSERT_EQ(w->FEntries->rowCount(), 300);
+    Select(1);
+    StoreWith([](TdlgStore* d) {
+        d->mmoDescription->setText(QStringLiteral("changed"));
+        d->btnOk->click();
+    });
+    // Changed on disk behind the window's back: an unchanged entry is not written over.
+    {
+        TStoredGuid other;
+        other.SetGuid(GuidB);
+        w->FDataFile->File().WriteStoredGuid("300", other);
+    }
+    Exit();
+    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    TStoredGuid record;
+    ASSERT_TRUE(file.ReadStoredGuid("002", record));
+    EXPECT_STREQ(record.description, "changed");
+    ASSERT_TRUE(file.ReadStoredGuid("300", record));
+    EXPECT_STREQ(record.guid, GuidB);
 }
 
 } // namespace

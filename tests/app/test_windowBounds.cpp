@@ -37,7 +37,7 @@ TEST(WindowBounds, HugeSizesAndFarPositionsComeUpInsideTheScreen)
 {
     UserFolders folders;
     const QString store =
-        folders.Path("data") + QLatin1Char('/') + QFileInfo(ProgramFile()).completeBaseName() + "/StoredGuids.ydf";
+        folders.Path("data") + QLatin1Char('/') + QFileInfo(QString::fromStdString(ProgramFile())).completeBaseName() + "/StoredGuids.ydf";
     QDir().mkpath(QFileInfo(store).absolutePath());
     ASSERT_TRUE(WriteFileBytes(store, StoreFileBytes({
                                           {"~WP_DRF", WinPosRecord(0, 5000, 4000, Huge, Huge)},

@@ -1,9 +1,11 @@
 // The store commands against temporary store files.
 #include "CliRunner.h"
+#include "store/EntryRuleCases.h"
 
 #include "datafile/Guiddatafile.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +24,7 @@ protected:
 
     TempFolder folder;
     std::string store = folder.File("data/StoredGuids.ydf");
+    bool made = std::filesystem::create_directories(folder.File("data"));
 };
 
 // A store file as the window leaves it: settings under "~" keys, a
@@ -77,7 +80,11 @@ TEST_F(StoreCommands, ListAndExportAStoreFileWrittenByTheWindow)
 
 TEST_F(StoreCommands, AddFindShowDeleteRoundTrip)
 {
-    EXPECT_EQ(Cli({"list"}).out, ""); // no store file yet: nothing listed, nothing created
+    const CliResult none = Cli({"list"}); // a named store that is missing: refused, nothing created
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err.rfind("tallybox-cli list: ", 0), 0u) << none.err;
+    EXPECT_NE(none.err.find(store), std::string::npos) << none.err;
     EXPECT_FALSE(std::filesystem::exists(store));
 
     EXPECT_EQ(Cli({"add", "--description", "first", "{" + kGuidA + "}"}).out, "001\n");
@@ -194,6 +201,11 @@ TEST_F(StoreCommands, ImportIsAllOrNothing)
         {"long.csv", "id,guid,description\n002," + kGuidB + "," + std::string(60, 'x') + "\n", "at most 47"},
         {"fields.csv", "id,guid\n002," + kGuidB + ",extra\n", "CSV line 2"},
         {"tilde.csv", "id,guid\n~WP_MW_," + kGuidB + "\n", "'~'"},
+        // IDs that are one key of the store file are one ID.
+        {"ae.csv", "id,guid\nae," + kGuidA + "\n\xC3\xA6," + kGuidB + "\n", "twice"},
+        {"ss.csv", "id,guid\nss," + kGuidA + "\n\xC3\x9F," + kGuidB + "\n", "twice"},
+        {"shy.csv", "id,guid\nab," + kGuidA + "\na\xC2\xAD" "b," + kGuidB + "\n", "twice"},
+        {"case.csv", "id,guid\nK9," + kGuidA + "\nk9," + kGuidB + "\n", "twice"},
     };
     for (const auto& b : bad) {
         WriteFileBytes(folder.File(b.name), b.content);
@@ -215,6 +227,47 @@ TEST_F(StoreCommands, ImportIsAllOrNothing)
     const CliResult again = RunCli({"import", "-", "--store", other.File("s.ydf")}, exported);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(RunCli({"export", "--json", "--store", other.File("s.ydf")}).out, exported);
+}
+
+// The tool proposes and refuses what the window does: the same table of cases,
+// run through the store core by both.
+TEST_F(StoreCommands, ProposesTheNextIdAndRefusesDescriptionsAsTheWindowDoes)
+{
+    int n = 0;
+    for (const auto& c : entrycases::NextIdCases()) {
+        const std::string at = folder.File("next" + std::to_string(++n) + ".ydf");
+        if (!c.ids.empty()) {
+            std::string csv = "id,guid\n";
+            for (const std::string& id : c.ids)
+                csv += id + "," + kGuidA + "\n";
+            ASSERT_EQ(RunCli({"import", "-", "--csv", "--store", at}, csv).status, 0);
+        }
+        const CliResult add = RunCli({"add", kGuidB, "--store", at});
+        EXPECT_EQ(add.out, c.expected + "\n") << ::testing::PrintToString(c.ids).substr(0, 60) << add.err;
+    }
+    for (const auto& c : entrycases::DescriptionCases()) {
+        const CliResult add = Cli({"add", kGuidB, "--description", c.text});
+        EXPECT_EQ(add.status == 0, c.accepted) << ::testing::PrintToString(c.text) << add.err;
+    }
+}
+
+// Only the window's own store is made on demand: a store named with --store
+// must exist for reading, and its folder for writing.
+TEST_F(StoreCommands, NamedStoreThatIsMissingIsAnError)
+{
+    const std::string missing = folder.File("typo/dir/StoredGuids.ydf");
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"find", "x"}, {"show", "001"}, {"export", "--json"}, {"delete", "001"},
+        {"add", kGuidA}, {"import", "-"}};
+    for (std::vector<std::string> args : commands) {
+        args.insert(args.end(), {"--store", missing});
+        const CliResult r = RunCli(args, "[]");
+        EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(r.err.rfind("tallybox-cli " + args[0] + ": ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(folder.File("typo/dir")), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("typo")));
 }
 
 } // namespace
@@ -240,6 +293,16 @@ TEST(StoreLocation, TheWindowsStoreFileIsTheDefault)
         EXPECT_EQ(RunCli({"show", "loc", "--store", c.store}).out, kGuidA + "\n");
         EXPECT_EQ(RunCli({"delete", "loc"}, "", c.environment).status, 0);
     }
+    // A data folder that others can write is refused, and nothing in it is touched.
+    const std::string data = home.File("xdg/Tallybox");
+    chmod(data.c_str(), 0777);
+    const std::string before = ReadFileBytes(data + "/StoredGuids.ydf");
+    for (const char* command : {"add", "list"}) {
+        const CliResult r = RunCli({command}, "", {"XDG_DATA_HOME=" + home.File("xdg"), "HOME=" + home.Path()});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_NE(r.err.find(data + " is not safe"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFileBytes(data + "/StoredGuids.ydf"), before);
 }
 
 } // namespace

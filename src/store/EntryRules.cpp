@@ -1,0 +1,128 @@
+#include "store/EntryRules.h"
+
+#include "datafile/Cp1252.h"
+#include "datafile/KeyOrder.h"
+#include "store/StoredEntry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace tbstore {
+
+namespace {
+
+bool IsControl(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// A decimal whole number with an optional sign and nothing else, as the
+// window converts IDs.
+std::optional<long long> ToWholeNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == text.size() || text.size() - i > 12)
+        return std::nullopt;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        v = v * 10 + (text[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+std::string ThreeDigits(long long n)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%03lld", n);
+    return buf;
+}
+
+} // namespace
+
+std::optional<std::string> CheckId(const std::string& id)
+{
+    std::string bytes;
+    if (id.empty())
+        return "the ID is empty";
+    if (!Utf8ToCp1252(id, bytes))
+        return "the ID holds a character that Windows-1252 cannot hold";
+    if (bytes.size() > kMaxIdLength)
+        return "the ID '" + id + "' is longer than 7 characters";
+    if (bytes[0] == '~')
+        return "an ID cannot begin with '~' (such keys hold Tallybox's settings)";
+    for (unsigned char c : bytes)
+        if (IsControl(c))
+            return "the ID holds a control character";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDescription(const std::string& description)
+{
+    std::string bytes;
+    if (!Utf8ToCp1252(description, bytes))
+        return "the description holds a character that Windows-1252 cannot hold";
+    if (bytes.size() > kMaxDescriptionLength)
+        return "the description is " + std::to_string(bytes.size()) + " characters long; at most 47 fit";
+    for (unsigned char c : bytes)
+        if (IsControl(c))
+            return "the description holds a control character";
+    return std::nullopt;
+}
+
+bool IsDescriptionChar(char32_t c)
+{
+    return c >= 0x20 && c != 0x7F && IsCp1252Char(c);
+}
+
+int CompareListOrder(const std::string& a, const std::string& b)
+{
+    return CompareTextCase(ToStoreText(a).c_str(), ToStoreText(b).c_str());
+}
+
+bool InListOrder(const std::string& a, const std::string& b)
+{
+    return CompareListOrder(a, b) < 0;
+}
+
+bool SameKey(const std::string& a, const std::string& b)
+{
+    return CompareTextKeys(ToStoreText(a).c_str(), ToStoreText(b).c_str()) == 0;
+}
+
+bool KeyLess::operator()(const std::string& a, const std::string& b) const
+{
+    return CompareTextKeys(ToStoreText(a).c_str(), ToStoreText(b).c_str()) < 0;
+}
+
+std::string NextFreeId(const std::vector<std::string>& ids)
+{
+    // Each ID converted once; the list order compares the store bytes.
+    std::vector<std::pair<std::string, const std::string*>> ordered;
+    ordered.reserve(ids.size());
+    for (const std::string& id : ids)
+        ordered.emplace_back(ToStoreText(id), &id);
+    const auto before = [](const auto& x, const auto& y) {
+        return CompareTextCase(x.first.c_str(), y.first.c_str()) < 0;
+    };
+    if (!std::is_sorted(ordered.begin(), ordered.end(), before))
+        std::stable_sort(ordered.begin(), ordered.end(), before);
+    long long n = 1;
+    for (const auto& [bytes, id] : ordered) {
+        const auto value = ToWholeNumber(*id);
+        if (!value || *value != n)
+            break;
+        ++n;
+    }
+    const std::set<std::string> held(ids.begin(), ids.end());
+    while (held.count(ThreeDigits(n)))
+        ++n;
+    return ThreeDigits(n);
+}
+
+} // namespace tbstore

@@ -1,0 +1,45 @@
+#pragma once
+// The rules of the stored entries, the same for the window and the command
+// line tool: which IDs and descriptions the store file can keep, the order of
+// the stored list, and the ID proposed for a new entry.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tbstore {
+
+constexpr std::size_t kMaxIdLength = 7;
+constexpr std::size_t kMaxDescriptionLength = 47;
+
+// Why `id` (UTF-8) cannot name a stored GUID, or nothing when it can: 1 to 7
+// characters that Windows-1252 holds, no control characters, no leading "~"
+// (such keys hold settings).
+std::optional<std::string> CheckId(const std::string& id);
+// Why `description` (UTF-8) cannot be stored, or nothing when it can: at most
+// 47 characters of Windows-1252, on one line, no control characters.
+std::optional<std::string> CheckDescription(const std::string& description);
+// Whether one character may stand in a description.
+bool IsDescriptionChar(char32_t c);
+
+// The order of the stored list, ascending by ID: the case-sensitive word sort
+// of the IDs' Windows-1252 text. Both take UTF-8.
+int CompareListOrder(const std::string& a, const std::string& b);
+bool InListOrder(const std::string& a, const std::string& b);
+// The store file's own key comparison (letter case ignored, "ae" and "æ" one
+// key): true when both IDs (UTF-8) name the same record.
+bool SameKey(const std::string& a, const std::string& b);
+// Orders IDs (UTF-8) as the store file's keys; equal IDs name one record.
+struct KeyLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// The ID proposed for a new entry: walking the IDs in list order, the first
+// number missing from the unbroken run 1, 2, 3, ... at their start (a text
+// that is not a whole number ends the walk), with at least three digits
+// ("%03d"). Once IDs of four digits sort in among those of three, the walk can
+// stop on a number that is held; the proposal then moves on until it names no
+// ID of `ids`. `ids` may come in any order.
+std::string NextFreeId(const std::vector<std::string>& ids);
+
+} // namespace tbstore

@@ -1,0 +1,83 @@
+#pragma once
+// The store file opened for one program's use: as the window opens it (read
+// and write, other programs may read) or for reading only (other programs may
+// go on writing). Reads and writes stored entries by their ID; the window's
+// own settings are reached through File().
+#include "store/StoreLocation.h"
+#include "store/StoredEntry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class TGuidDataFile;
+class TStoredGuid;
+
+namespace tbstore {
+
+enum class Access { Read, Write };
+
+// A store refused before its file is opened: its folder is not safe, or a
+// store the user named (or its folder) does not exist. what() names the path.
+class StoreRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class StoreSession {
+public:
+    // Write: the file is created when missing; the default location's folders
+    // are made (private) on demand, a named store's folder must exist.
+    // Read: the file must exist.
+    // An existing folder must belong to the user and be writable by nobody else.
+    // Throws StoreRefused, or CYdfException from the store file itself.
+    StoreSession(const StoreLocation& location, Access access);
+    // A writer that changed records but did not get to Close() failed half-way:
+    // its index is not written back, so the file keeps the state of its last close.
+    ~StoreSession();
+    StoreSession(const StoreSession&) = delete;
+    StoreSession& operator=(const StoreSession&) = delete;
+
+    static bool Exists(const std::string& path);
+
+    const std::string& Path() const { return FLocation.path; }
+    bool Writable() const { return FAccess == Access::Write; }
+    TGuidDataFile& File() { return *FFile; }
+
+    // Keys of the stored GUIDs in the file's key order, as store bytes ("~"
+    // keys hold settings and are skipped).
+    std::vector<std::string> Keys();
+    // The same keys one by one, without gathering them.
+    void VisitKeys(const std::function<void(const char* key, std::size_t length)>& visit);
+    // The stored GUIDs in key order.
+    StoredEntries Entries();
+    // The entry stored under `id` (UTF-8), looked up by its key alone; its id
+    // is the one asked for. Nothing when there is none.
+    std::optional<StoredEntry> Find(const std::string& id);
+    // The record under a key (store bytes); false when it is missing or short.
+    bool ReadRecord(const std::string& key, TStoredGuid& record);
+
+    // Write access only. Put adds or replaces the entry under its ID (cut to 7
+    // bytes); Remove deletes it, false when there is none. Callers check the
+    // texts (EntryRules) first.
+    void Put(const StoredEntry& entry);
+    bool Remove(const std::string& id);
+
+    // Writes the index back and closes; a failure is thrown (CYdfException).
+    void Close();
+
+private:
+    StoreLocation FLocation;
+    Access FAccess;
+    std::unique_ptr<TGuidDataFile> FFile;
+    bool FChanged = false;
+};
+
+// The key under which an ID (UTF-8) is stored: its Windows-1252 bytes, cut to
+// the 7 bytes of a key.
+std::string KeyOf(const std::string& id);
+
+} // namespace tbstore

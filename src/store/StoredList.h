@@ -1,0 +1,61 @@
+#pragma once
+// The window's working copy of the stored GUIDs, kept in list order
+// (ascending ID). Filling it reads the keys only; a record is read when its
+// entry is first looked at. New entries and changed descriptions are written
+// back by Save, and only those.
+#include "store/StoredEntry.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tbstore {
+
+class StoreSession;
+
+class StoredList {
+public:
+    // Takes the keys of `store`, which must stay open until Detach().
+    void Load(StoreSession& store);
+    // The store is closing: records not read by now stay unread.
+    void Detach() { FStore = nullptr; }
+    void Clear();
+
+    std::size_t Count() const { return FRows.size(); }
+    std::string Id(std::size_t row) const;
+    // The entry of a row, its record read on first use.
+    StoredEntry At(std::size_t row) const;
+    std::vector<std::string> Ids() const;
+    StoredEntries Entries() const;
+
+    // The row an entry with this ID takes when added.
+    std::size_t PlaceFor(const std::string& id) const;
+    // Adds an entry in its place in list order; returns its row.
+    std::size_t Add(const StoredEntry& entry);
+    void SetDescription(std::size_t row, const std::string& description);
+    void Remove(std::size_t row);
+
+    // Entries added or changed since loading or the last Save.
+    std::size_t UnsavedCount() const;
+    // Writes the unsaved entries into `store` (which must be writable).
+    void Save(StoreSession& store);
+
+private:
+    // Kept small (24 bytes): a list may hold a hundred thousand of them.
+    struct Texts {
+        std::string guid;
+        std::string description;
+    };
+    struct Row {
+        char key[8] = {}; // the ID's store bytes, zero-terminated: what sets the order
+        bool unsaved = false;
+        mutable std::unique_ptr<Texts> texts; // null until the record is read
+    };
+    const Row& ReadRow(std::size_t row) const;
+    std::vector<Row> FRows;
+    StoreSession* FStore = nullptr;
+};
+
+} // namespace tbstore
