@@ -64,6 +64,12 @@ id=$($cli add --description "package smoke test") || fail "tallybox-cli add"
 $cli list | grep -q "package smoke test" || fail "tallybox-cli list"
 $cli export --header | grep -q "DEFINE_GUID(GUID_$id" || fail "tallybox-cli export --header"
 $cli check >/dev/null || fail "tallybox-cli check"
+$cli new --form define-guid | $cli form - >/dev/null || fail "tallybox-cli form - of its own DEFINE_GUID form"
+# Shell completion, as bash-completion and zsh load it.
+[ -e /usr/share/zsh/vendor-completions/_tallybox-cli ] || fail "the package did not install the zsh completion"
+completed=$(bash -c 'source /usr/share/bash-completion/completions/tallybox-cli
+  COMP_WORDS=(tallybox-cli ins); COMP_CWORD=1; _tallybox_cli; echo "${COMPREPLY[*]}"') || true
+[ "$completed" = inspect ] || fail "the bash completion of tallybox-cli (got '$completed')"
 step "tallybox-cli works"
 
 # The installed window program, offscreen. It is up once it answers on its

@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build pkg-config file
   qt6-base-dev libqt6svg6 libgl-dev
-  uuid-dev libchm-dev fp-utils
+  uuid-dev libchm-dev fp-utils nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   fonts-dejavu-core poppler-utils
   clang libclang-rt-14-dev
+  zsh uuid-runtime
 )
 
 missing=()

@@ -1,9 +1,22 @@
 #include "cli/CommandLine.h"
 
+#include "cli/Diagnostics.h"
+
+#include <iterator>
+
 namespace tbcli {
 
-ParsedArgs ParsedArgs::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs)
+namespace {
+
+// Options every command takes besides its own.
+const OptionSpec kCommonOptions[] = {{"quiet", false, 'q'}};
+
+} // namespace
+
+ParsedArgs ParsedArgs::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& commandSpecs)
 {
+    std::vector<OptionSpec> specs = commandSpecs;
+    specs.insert(specs.end(), std::begin(kCommonOptions), std::end(kCommonOptions));
     ParsedArgs parsed;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -33,7 +46,7 @@ ParsedArgs ParsedArgs::Parse(const std::vector<std::string>& args, const std::ve
                     option = &s;
         }
         if (!option)
-            throw UsageError{"unknown option " + arg};
+            throw UsageError{"unknown option " + Quoted(arg)};
         if (parsed.FOptions.count(option->name))
             throw UsageError{"option --" + option->name + " given twice"};
         if (option->takesValue) {
@@ -49,6 +62,7 @@ ParsedArgs ParsedArgs::Parse(const std::vector<std::string>& args, const std::ve
             parsed.FOptions[option->name] = std::string();
         }
     }
+    SetQuiet(parsed.Has("quiet"));
     return parsed;
 }
 

@@ -19,7 +19,8 @@ struct OptionSpec {
 
 // Options and operands of one command. Options may come before or after the
 // operands, as "--name value", "--name=value" or "-n value"; "--" ends the
-// options and a lone "-" is an operand (standard input).
+// options and a lone "-" is an operand (standard input). Every command also
+// takes -q/--quiet (no status lines).
 class ParsedArgs {
 public:
     static ParsedArgs Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);

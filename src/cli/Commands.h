@@ -28,6 +28,7 @@ int CmdExport(const Args& args);
 int CmdImport(const Args& args);
 int CmdCheck(const Args& args);
 int CmdCompact(const Args& args);
+int CmdInspect(const Args& args);
 
 // The --help text of a command, or of the tool for "".
 const char* HelpText(const std::string& command);

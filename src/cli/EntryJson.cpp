@@ -1,251 +1,152 @@
+// The JSON form of stored entries, read and written through nlohmann-json.
+// Reading goes through its SAX interface: entries are taken as they come,
+// members of other programs are skipped without being kept, and nesting is
+// limited, so no file can make the reader build or recurse without bound.
 #include "cli/EntryJson.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace tbcli {
 
 namespace {
 
-void AppendJsonString(std::string& out, const std::string& text)
+using Json = nlohmann::json;
+
+std::string JsonString(const std::string& text)
 {
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += char(c);
-            }
-        }
-    }
-    out += '"';
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void AppendUtf8(std::string& out, unsigned long cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// A small reader for the one shape this tool exchanges.
-class JsonReader {
+class EntryReader : public nlohmann::json_sax<Json> {
 public:
-    explicit JsonReader(const std::string& text) : FText(text) {}
+    StoredEntries entries;
+    std::string why;
 
-    StoredEntries ReadEntries()
+    bool null() override { return Value("null"); }
+    bool boolean(bool) override { return Value("true or false"); }
+    bool number_integer(number_integer_t) override { return Value("a number"); }
+    bool number_unsigned(number_unsigned_t) override { return Value("a number"); }
+    bool number_float(number_float_t, const string_t&) override { return Value("a number"); }
+    bool binary(binary_t&) override { return Value("binary data"); }
+
+    bool string(string_t& text) override
     {
-        StoredEntries entries;
-        SkipSpace();
-        if (FPos + 3 <= FText.size() && FText.compare(FPos, 3, "\xEF\xBB\xBF") == 0)
-            FPos += 3, SkipSpace();
-        Expect('[');
-        SkipSpace();
-        if (Peek() == ']') {
-            ++FPos;
-        } else {
-            for (;;) {
-                entries.push_back(ReadEntry(entries.size() + 1));
-                SkipSpace();
-                if (Peek() == ',') { ++FPos; SkipSpace(); continue; }
-                Expect(']');
-                break;
-            }
+        if (FDepth != 2 || !FField)
+            return Value("a string");
+        *FField = std::move(text);
+        FField = nullptr;
+        return true;
+    }
+
+    bool start_object(std::size_t) override
+    {
+        if (!Value("an object") || !Deeper())
+            return false;
+        if (FDepth == 2) {
+            entries.emplace_back();
+            FHaveId = FHaveGuid = FHaveDescription = false;
         }
-        SkipSpace();
-        if (FPos != FText.size())
-            Fail("unexpected text after the array");
-        return entries;
+        return true;
+    }
+
+    bool key(string_t& name) override
+    {
+        if (FDepth != 2)
+            return true;
+        StoredEntry& e = entries.back();
+        bool* seen = name == "id" ? &FHaveId : name == "guid" ? &FHaveGuid : name == "description" ? &FHaveDescription
+                                                                                                : nullptr;
+        FField = nullptr;
+        if (!seen)
+            return true;
+        if (*seen)
+            return Fail("entry " + std::to_string(entries.size()) + " names \"" + name + "\" twice");
+        *seen = true;
+        FField = name == "id" ? &e.id : name == "guid" ? &e.guid : &e.description;
+        FFieldName = name;
+        return true;
+    }
+
+    bool end_object() override
+    {
+        if (--FDepth == 1 && (!FHaveId || !FHaveGuid))
+            return Fail("entry " + std::to_string(entries.size()) + " lacks \"" + (FHaveId ? "guid" : "id") + "\"");
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        if (FDepth == 0) {
+            ++FDepth;
+            return true;
+        }
+        return Value("an array") && Deeper();
+    }
+
+    bool end_array() override
+    {
+        --FDepth;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override
+    {
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+        const std::string text = e.what();
+        const std::string lead = "parse error at ";
+        const auto at = text.find(lead);
+        return Fail("JSON " + (at == std::string::npos ? text : text.substr(at + lead.size())));
     }
 
 private:
-    StoredEntry ReadEntry(std::size_t number)
+    // A value in the place of the file, an entry, or one of its fields.
+    bool Value(const char* what)
     {
-        StoredEntry entry;
-        bool haveId = false, haveGuid = false;
-        Expect('{');
-        SkipSpace();
-        if (Peek() == '}') {
-            ++FPos;
-        } else {
-            for (;;) {
-                SkipSpace();
-                const std::string name = ReadString();
-                SkipSpace();
-                Expect(':');
-                SkipSpace();
-                if (name == "id" || name == "guid" || name == "description") {
-                    if (Peek() != '"')
-                        Fail("\"" + name + "\" must be a string");
-                    std::string value = ReadString();
-                    if (name == "id") entry.id = value, haveId = true;
-                    else if (name == "guid") entry.guid = value, haveGuid = true;
-                    else entry.description = value;
-                } else {
-                    SkipValue();
-                }
-                SkipSpace();
-                if (Peek() == ',') { ++FPos; continue; }
-                Expect('}');
-                break;
-            }
-        }
-        if (!haveId || !haveGuid)
-            Fail("entry " + std::to_string(number) + " lacks \"" + (haveId ? "guid" : "id") + "\"");
-        return entry;
+        if (FDepth == 0)
+            return Fail("the file must hold an array of entries, not " + std::string(what));
+        if (FDepth == 1 && std::string(what) != "an object")
+            return Fail("entry " + std::to_string(entries.size() + 1) + " is " + what + ", not an object");
+        if (FDepth == 2 && FField)
+            return Fail("entry " + std::to_string(entries.size()) + ": \"" + FFieldName + "\" must be a string, not " +
+                        what);
+        return true;
     }
 
-    void SkipValue()
+    bool Deeper()
     {
-        const char c = Peek();
-        if (c == '"') { ReadString(); return; }
-        if (c == '{' || c == '[') {
-            const char close = c == '{' ? '}' : ']';
-            ++FPos;
-            SkipSpace();
-            if (Peek() == close) { ++FPos; return; }
-            for (;;) {
-                SkipSpace();
-                if (close == '}') { ReadString(); SkipSpace(); Expect(':'); SkipSpace(); }
-                SkipValue();
-                SkipSpace();
-                if (Peek() == ',') { ++FPos; continue; }
-                Expect(close);
-                return;
-            }
-        }
-        // number, true, false, null
-        const std::size_t start = FPos;
-        while (FPos < FText.size() && std::string("+-.0123456789eEtrufalsn").find(FText[FPos]) != std::string::npos)
-            ++FPos;
-        if (FPos == start)
-            Fail("a value is missing");
+        if (++FDepth > kJsonDepthLimit)
+            return Fail("arrays and objects are nested more than " + std::to_string(kJsonDepthLimit) + " levels deep");
+        return true;
     }
 
-    std::string ReadString()
+    bool Fail(const std::string& message)
     {
-        Expect('"');
-        std::string out;
-        for (;;) {
-            if (FPos >= FText.size())
-                Fail("unterminated string");
-            const unsigned char c = FText[FPos++];
-            if (c == '"')
-                return out;
-            if (c < 0x20)
-                Fail("control character in a string");
-            if (c != '\\') { out += char(c); continue; }
-            if (FPos >= FText.size())
-                Fail("unterminated string");
-            const char e = FText[FPos++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                unsigned long cp = ReadHex4();
-                if (cp >= 0xD800 && cp < 0xDC00) {
-                    if (FText.compare(FPos, 2, "\\u") != 0)
-                        Fail("lone surrogate in a string");
-                    FPos += 2;
-                    const unsigned long low = ReadHex4();
-                    if (low < 0xDC00 || low > 0xDFFF)
-                        Fail("lone surrogate in a string");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                } else if (cp >= 0xDC00 && cp < 0xE000) {
-                    Fail("lone surrogate in a string");
-                }
-                AppendUtf8(out, cp);
-                break;
-            }
-            default:
-                Fail("bad escape in a string");
-            }
-        }
+        if (why.empty())
+            why = message.rfind("JSON ", 0) == 0 ? message : "JSON: " + message;
+        return false;
     }
 
-    unsigned long ReadHex4()
-    {
-        if (FPos + 4 > FText.size())
-            Fail("bad \\u escape");
-        unsigned long v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = FText[FPos++];
-            v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-            else Fail("bad \\u escape");
-        }
-        return v;
-    }
-
-    char Peek() const { return FPos < FText.size() ? FText[FPos] : '\0'; }
-
-    void Expect(char c)
-    {
-        if (Peek() != c)
-            Fail(std::string("expected '") + c + "'");
-        ++FPos;
-    }
-
-    void SkipSpace()
-    {
-        while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t' || FText[FPos] == '\n' || FText[FPos] == '\r'))
-            ++FPos;
-    }
-
-    [[noreturn]] void Fail(const std::string& why) const
-    {
-        std::size_t line = 1;
-        for (std::size_t i = 0; i < FPos && i < FText.size(); ++i)
-            line += FText[i] == '\n';
-        throw EntryFormatError{"JSON line " + std::to_string(line) + ": " + why};
-    }
-
-    const std::string& FText;
-    std::size_t FPos = 0;
+    std::size_t FDepth = 0;
+    std::string* FField = nullptr;
+    std::string FFieldName;
+    bool FHaveId = false, FHaveGuid = false, FHaveDescription = false;
 };
 
 } // namespace
+
+std::string EntryToJson(const StoredEntry& entry)
+{
+    return "{\"id\": " + JsonString(entry.id) + ", \"guid\": " + JsonString(entry.guid) +
+           ", \"description\": " + JsonString(entry.description) + "}\n";
+}
 
 std::string EntriesToJson(const StoredEntries& entries)
 {
     std::string out = "[";
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        out += i ? ",\n  {" : "\n  {";
-        out += "\"id\": ";
-        AppendJsonString(out, entries[i].id);
-        out += ", \"guid\": ";
-        AppendJsonString(out, entries[i].guid);
-        out += ", \"description\": ";
-        AppendJsonString(out, entries[i].description);
-        out += "}";
+        out += i ? ",\n  " : "\n  ";
+        out += EntryToJson(entries[i]);
+        out.pop_back();
     }
     out += entries.empty() ? "]\n" : "\n]\n";
     return out;
@@ -253,7 +154,11 @@ std::string EntriesToJson(const StoredEntries& entries)
 
 StoredEntries EntriesFromJson(const std::string& text)
 {
-    return JsonReader(text).ReadEntries();
+    EntryReader reader;
+    const bool read = Json::sax_parse(text, &reader, Json::input_format_t::json, true);
+    if (!read || !reader.why.empty())
+        throw EntryFormatError{reader.why.empty() ? std::string("JSON: not readable") : reader.why};
+    return std::move(reader.entries);
 }
 
 } // namespace tbcli

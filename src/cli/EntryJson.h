@@ -6,10 +6,16 @@ namespace tbcli {
 // A JSON array of objects {"id": ..., "guid": ..., "description": ...}, one
 // per line, ending in a line break.
 std::string EntriesToJson(const StoredEntries& entries);
+// One such object on a line of its own.
+std::string EntryToJson(const StoredEntry& entry);
+
+// How deep a file may nest arrays and objects (an entry sits at depth 2; the
+// rest is room for members of other programs, which are skipped).
+constexpr std::size_t kJsonDepthLimit = 64;
 
 // Reads such an array. Each object needs "id" and "guid" as strings;
 // "description" is optional; other members are ignored. Throws
-// EntryFormatError for anything else.
+// EntryFormatError for anything else, and for nesting deeper than the limit.
 StoredEntries EntriesFromJson(const std::string& text);
 
 } // namespace tbcli

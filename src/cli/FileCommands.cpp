@@ -1,6 +1,7 @@
 // The file commands: check and compact, for any keyed data file.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Diagnostics.h"
 #include "cli/Output.h"
 #include "cli/StoreFile.h"
 #include "store/StoreLocation.h"
@@ -63,7 +64,7 @@ int CmdCompact(const Args& args)
 {
     const std::string path = FileOperand(args);
     const std::int64_t saved = CompactKeyedFile(path);
-    WriteOut(path + ": " + std::to_string(saved) + " bytes of dead space removed\n");
+    Status(path + ": " + std::to_string(saved) + " bytes of dead space removed");
     return kExitOk;
 }
 

@@ -2,14 +2,17 @@
 #include "cli/Clipboard.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Diagnostics.h"
 #include "cli/GuidForms.h"
-#include "guid/Guidformat.h"
+#include "cli/GuidInput.h"
 #include "cli/Output.h"
+#include "guid/GuidReader.h"
+#include "guid/Guidformat.h"
 
 #include "platform/uuid/GuidMaker.h"
 
-#include <cstdio>
-#include <iostream>
+#include <cctype>
+#include <cstring>
 
 namespace tbcli {
 
@@ -28,12 +31,13 @@ long long CountOption(const ParsedArgs& parsed)
         used = 0;
     }
     if (used != text->size() || n < 1 || (*text)[0] == '+' || (*text)[0] == ' ')
-        throw UsageError{"COUNT must be a whole number of 1 or more, not '" + *text + "'"};
+        throw UsageError{"COUNT must be a whole number of 1 or more, not " + Quoted(*text)};
     return n;
 }
 
 // Output is gathered in large blocks: a million GUIDs should cost little more
-// than making them.
+// than making them. When the output is to be kept (for the clipboard), it is
+// only kept, and written once the clipboard has it.
 class BlockWriter {
 public:
     explicit BlockWriter(bool keep) : FKeep(keep) { FBlock.reserve(kBlock + 512); }
@@ -45,9 +49,10 @@ public:
     }
     void Flush()
     {
-        WriteOut(FBlock);
         if (FKeep)
             FKept += FBlock;
+        else
+            WriteOut(FBlock);
         FBlock.clear();
     }
     const std::string& Kept() const { return FKept; }
@@ -58,79 +63,161 @@ private:
     std::string FBlock, FKept;
 };
 
+// The namespaces RFC 9562 names for name-based GUIDs.
+const struct {
+    const char* name;
+    const char* guid;
+} kNamespaces[] = {
+    {"dns", "6ba7b810-9dad-11d1-80b4-00c04fd430c8"},
+    {"url", "6ba7b811-9dad-11d1-80b4-00c04fd430c8"},
+    {"oid", "6ba7b812-9dad-11d1-80b4-00c04fd430c8"},
+    {"x500", "6ba7b814-9dad-11d1-80b4-00c04fd430c8"},
+};
+
+void BytesOfPlain(const std::string& plain, tb::GuidBytes out)
+{
+    const std::string hex = GuidToHex(plain);
+    for (int i = 0; i < 16; ++i)
+        out[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+}
+
+// --namespace: one of the named namespaces, or any GUID.
+void NamespaceOption(const ParsedArgs& parsed, tb::GuidBytes out)
+{
+    const std::string text = *parsed.Value("namespace");
+    std::string lower = text;
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const auto& ns : kNamespaces)
+        if (lower == ns.name)
+            return BytesOfPlain(ns.guid, out);
+    const GuidReading reading = ReadGuidText(text);
+    if (!reading.accepted)
+        throw CommandFailure{"--namespace takes dns, url, oid, x500 or a GUID; " + Quoted(text) + " is refused: " +
+                             reading.why};
+    BytesOfPlain(GuidToPlain(reading.digits), out);
+}
+
+enum class Kind { Random, TimeOrdered, Md5, Sha1 };
+
+Kind KindOption(const ParsedArgs& parsed)
+{
+    const int chosen = int(parsed.Has("v3")) + int(parsed.Has("v5")) + int(parsed.Has("v7"));
+    if (chosen > 1)
+        throw UsageError{"choose at most one of --v3, --v5 and --v7"};
+    const bool named = parsed.Has("v3") || parsed.Has("v5");
+    if (named && (!parsed.Has("namespace") || !parsed.Has("name")))
+        throw UsageError{std::string(parsed.Has("v3") ? "--v3" : "--v5") + " needs --namespace NS and --name TEXT"};
+    if (!named && (parsed.Has("namespace") || parsed.Has("name")))
+        throw UsageError{"--namespace and --name go with --v3 or --v5"};
+    if (named && parsed.Has("count"))
+        throw UsageError{"a name always gives the same GUID: --count goes only with random and --v7 GUIDs"};
+    return parsed.Has("v3") ? Kind::Md5 : parsed.Has("v5") ? Kind::Sha1 : parsed.Has("v7") ? Kind::TimeOrdered
+                                                                                             : Kind::Random;
+}
+
+// JSON text of a rendering: only its line feeds need escaping.
+void AppendJsonString(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (char ch : text) {
+        if (ch == '\n')
+            out += "\\n";
+        else
+            out += ch;
+    }
+    out += '"';
+}
+
 } // namespace
 
 int CmdNew(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"count", true, 'n'}, {"form", true}, {"v7", false}, {"copy", false}});
+    const auto parsed = ParsedArgs::Parse(args, {{"count", true, 'n'}, {"form", true}, {"v3", false}, {"v5", false},
+                                                 {"v7", false}, {"namespace", true}, {"name", true}, {"copy", false},
+                                                 {"json", false}, kLowerOption});
     if (!parsed.Operands().empty())
-        throw UsageError{"unexpected argument '" + parsed.Operands()[0] + "'"};
+        throw UsageError{"unexpected argument " + Quoted(parsed.Operands()[0])};
     const long long count = CountOption(parsed);
     const GuidForm form = FormOption(parsed);
+    const Kind kind = KindOption(parsed);
+    tb::GuidBytes ns{};
+    if (kind == Kind::Md5 || kind == Kind::Sha1)
+        NamespaceOption(parsed, ns);
     const bool copy = parsed.Has("copy");
+    const bool json = parsed.Has("json");
+    const bool lower = parsed.Has("lower");
     if (copy)
         CheckClipboardReachable();
 
     BlockWriter out(copy);
     tb::TimeOrderedGuidMaker timeOrdered;
     tb::RandomGuidSource random;
-    const bool v7 = parsed.Has("v7");
     char text[37];
     text[36] = '\n';
+    std::string item;
+    if (json)
+        out.Add("[", 1);
     for (long long i = 0; i < count; ++i) {
         tb::GuidBytes bytes;
-        if (v7)
-            timeOrdered.NextBytes(bytes);
-        else
-            random.Next(bytes);
+        switch (kind) {
+        case Kind::Random: random.Next(bytes); break;
+        case Kind::TimeOrdered: timeOrdered.NextBytes(bytes); break;
+        case Kind::Md5: tb::NameBasedGuidBytes(3, ns, *parsed.Value("name"), bytes); break;
+        case Kind::Sha1: tb::NameBasedGuidBytes(5, ns, *parsed.Value("name"), bytes); break;
+        }
         tb::GuidBytesToText(bytes, text);
-        if (form == GuidForm::Plain) {
+        if (lower)
+            for (int k = 0; k < 36; ++k)
+                text[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+        if (form == GuidForm::Plain && !json) {
             // The window's current GUID is GuidToPlain of the new text, which
             // leaves a 36-character plain text as it is.
             out.Add(text, sizeof text);
-        } else {
-            const std::string rendered = RenderGuid(form, GuidToPlain(std::string(text, 36)));
-            out.Add(rendered.data(), rendered.size());
-            out.Add("\n", 1);
+            continue;
         }
+        const std::string rendered = RenderGuid(form, GuidToPlain(std::string(text, 36)));
+        item.clear();
+        if (json) {
+            item += i ? ",\n  " : "\n  ";
+            AppendJsonString(item, rendered);
+        } else {
+            item = rendered + "\n";
+        }
+        out.Add(item.data(), item.size());
     }
+    if (json)
+        out.Add(count ? "\n]\n" : "]\n", count ? 3 : 2);
     out.Flush();
     if (copy) {
         std::string clip = out.Kept();
         if (!clip.empty() && clip.back() == '\n')
             clip.pop_back(); // the window copies the rendering alone
-        std::fflush(stdout);
-        CopyToClipboard(clip);
+        CopyToClipboard(ForClipboard(clip));
+        WriteOut(out.Kept());
     }
     return kExitOk;
 }
 
 int CmdForm(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"form", true}});
-    if (parsed.Operands().size() != 1)
-        throw UsageError{parsed.Operands().empty() ? "a TEXT (or - for standard input) is needed"
-                                                   : "only one TEXT is taken; quote it if it holds blanks"};
+    const auto parsed = ParsedArgs::Parse(args, {{"form", true}, kLowerOption});
     const GuidForm form = FormOption(parsed);
-    std::vector<std::string> texts;
-    if (parsed.Operands()[0] == "-") {
-        std::string line;
-        while (std::getline(std::cin, line))
-            texts.push_back(line);
-    } else {
-        texts.push_back(parsed.Operands()[0]);
-    }
-    int status = kExitOk;
-    for (std::string text : texts) {
-        if (AcceptGuidText(text)) {
-            WriteOut(RenderGuid(form, GuidToPlain(text)) + "\n");
+    const bool lower = parsed.Has("lower");
+    std::string out;
+    bool refused = false;
+    for (const GuidInput& input : GuidInputs(parsed, "a TEXT (or - for standard input)")) {
+        if (input.reading.accepted) {
+            out += RenderGuid(form, InCase(GuidToPlain(input.reading.digits), lower)) + "\n";
         } else {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s\n", RefusedGuidMessage(text).c_str());
-            status = kExitFailed;
+            Complain(Quoted(input.text) + " is refused: " + input.reading.why);
+            refused = true;
         }
     }
-    return status;
+    if (refused)
+        return kExitFailed; // all or nothing: the output never holds a part of the answer
+    WriteOut(out);
+    return kExitOk;
 }
 
 } // namespace tbcli

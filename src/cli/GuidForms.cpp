@@ -1,8 +1,13 @@
 #include "cli/GuidForms.h"
 
+#include "cli/Commands.h"
+#include "cli/Diagnostics.h"
+#include "guid/GuidReader.h"
 #include "guid/Guidformat.h"
 
 namespace tbcli {
+
+const OptionSpec kLowerOption{"lower", false};
 
 GuidForm FormOption(const ParsedArgs& parsed)
 {
@@ -11,7 +16,7 @@ GuidForm FormOption(const ParsedArgs& parsed)
         return GuidForm::Plain;
     const auto form = GuidFormFromName(*name);
     if (!form)
-        throw UsageError{"unknown form '" + *name + "' (forms: " + GuidFormNames() + ")"};
+        throw UsageError{"unknown form " + Quoted(*name) + " (forms: " + GuidFormNames() + ")"};
     return *form;
 }
 
@@ -35,7 +40,45 @@ const char* GuidFormNames()
 
 std::string RenderGuid(GuidForm form, const std::string& plain)
 {
-    return GuidToFormat(static_cast<int>(form), plain);
+    std::string text = GuidToFormat(static_cast<int>(form), plain);
+    if (const auto cr = text.find("\r\n"); cr != std::string::npos)
+        text.erase(cr, 1);
+    return text;
+}
+
+std::string ForClipboard(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string InCase(std::string guid, bool lower)
+{
+    if (lower)
+        for (char& c : guid)
+            if (c >= 'A' && c <= 'F')
+                c = static_cast<char>(c - 'A' + 'a');
+    return guid;
+}
+
+void LowerGuids(StoredEntries& entries)
+{
+    for (StoredEntry& e : entries)
+        e.guid = InCase(e.guid, true);
+}
+
+std::string GuidOperand(const std::string& text, const std::string& what)
+{
+    const GuidReading reading = ReadGuidText(text);
+    if (!reading.accepted)
+        throw CommandFailure{what + " " + Quoted(text) + " is refused: " + reading.why};
+    return GuidToPlain(reading.digits);
 }
 
 } // namespace tbcli

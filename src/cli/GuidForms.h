@@ -1,5 +1,6 @@
 #pragma once
 #include "cli/CommandLine.h"
+#include "cli/StoredEntry.h"
 
 #include <optional>
 #include <string>
@@ -19,7 +20,20 @@ const char* GuidFormNames(); // for messages: "none|plain|..."
 GuidForm FormOption(const ParsedArgs& parsed);
 
 // The window's rendering of its current GUID `plain` (a text that went through
-// GuidToPlain) in `form`. The source-code forms are two lines joined by CR LF.
+// GuidToPlain) in `form`, as a shell tool writes it: the two lines of a
+// source-code form are joined by a line feed.
 std::string RenderGuid(GuidForm form, const std::string& plain);
+// Text for the clipboard: line breaks as CR LF, as the window copies them.
+std::string ForClipboard(const std::string& text);
+
+// --lower: GUIDs in lower case (RFC 9562 recommends it for output); without
+// it they keep the case in which they were made or stored.
+extern const OptionSpec kLowerOption;
+std::string InCase(std::string guid, bool lower);
+void LowerGuids(StoredEntries& entries);
+
+// A GUID given as `what` (an operand, an option value) in any form
+// ReadGuidText reads, as its plain text; CommandFailure saying why otherwise.
+std::string GuidOperand(const std::string& text, const std::string& what);
 
 } // namespace tbcli

@@ -1,10 +1,12 @@
 #include "cli/Output.h"
 
 #include "cli/Commands.h"
+#include "cli/Diagnostics.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace tbcli {
 
@@ -27,9 +29,21 @@ std::string ReadWholeFile(const std::string& path)
     return text;
 }
 
+namespace {
+bool gRaw = false;
+} // namespace
+
+void SetRawOutput(bool raw)
+{
+    gRaw = raw;
+}
+
 void WriteOut(const std::string& text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    const std::string escaped = terminal && !gRaw ? EscapeControls(text, true) : std::string();
+    const std::string& shown = terminal && !gRaw ? escaped : text;
+    if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size())
         throw CommandFailure{std::string("writing the output failed: ") + std::strerror(errno)};
 }
 

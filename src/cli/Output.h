@@ -5,7 +5,12 @@ namespace tbcli {
 
 // Reads all of a file ("-": standard input); CommandFailure when it cannot.
 std::string ReadWholeFile(const std::string& path);
-// Writes text to standard output; CommandFailure when that fails.
+
+// Writes text to standard output; CommandFailure when that fails. When
+// standard output is a terminal, control characters other than line feeds
+// (from a store file, say) are shown escaped, unless raw output was asked
+// for: export writes the stored texts exactly as they are.
 void WriteOut(const std::string& text);
+void SetRawOutput(bool raw);
 
 } // namespace tbcli

@@ -1,9 +1,11 @@
 // The store commands: list, find, show, add, delete, export and import.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Diagnostics.h"
 #include "cli/EntryCsv.h"
 #include "cli/EntryJson.h"
 #include "cli/GuidForms.h"
+#include "guid/GuidReader.h"
 #include "guid/Guidformat.h"
 #include "cli/HeaderExport.h"
 #include "cli/Output.h"
@@ -90,16 +92,18 @@ std::string EntriesAsText(const StoredEntries& entries)
         width = std::max(width, e.id.size());
     std::string out;
     for (const StoredEntry& e : entries) {
-        out += e.id + std::string(width - e.id.size(), ' ') + "  " + e.guid;
+        out += EscapeControls(e.id) + std::string(width - e.id.size(), ' ') + "  " + e.guid;
         if (!e.description.empty())
-            out += "  " + e.description;
+            out += "  " + EscapeControls(e.description);
         out += '\n';
     }
     return out;
 }
 
-void PrintEntries(const StoredEntries& entries, ListStyle style)
+void PrintEntries(StoredEntries entries, ListStyle style, const ParsedArgs& parsed)
 {
+    if (parsed.Has("lower"))
+        LowerGuids(entries);
     switch (style) {
     case ListStyle::Text: WriteOut(EntriesAsText(entries)); break;
     case ListStyle::Json: WriteOut(EntriesToJson(entries)); break;
@@ -127,10 +131,9 @@ bool CouldBeGuid(const std::string& text)
 
 bool GuidMatches(const std::string& wanted, const std::string& storedGuid)
 {
-    std::string digits = wanted;
     const std::string plain = GuidToPlain(storedGuid);
-    if (AcceptGuidText(digits))
-        return FoldCase(digits) == FoldCase(RenderGuid(GuidForm::None, plain));
+    if (const GuidReading reading = ReadGuidText(wanted); reading.accepted)
+        return FoldCase(reading.digits) == FoldCase(RenderGuid(GuidForm::None, plain));
     const std::string squeezed = Squeezed(wanted);
     if (squeezed.empty())
         return false;
@@ -153,26 +156,23 @@ std::string GuidForAdd(const ParsedArgs& parsed)
         throw UsageError{"unexpected argument '" + parsed.Operands()[1] + "'"};
     if (parsed.Operands().empty())
         return tb::NewRandomGuidText();
-    std::string text = parsed.Operands()[0] == "-" ? ReadWholeFile("-") : parsed.Operands()[0];
-    if (!AcceptGuidText(text))
-        throw CommandFailure{RefusedGuidMessage(text)};
-    return GuidToPlain(text);
+    return GuidOperand(parsed.Operands()[0] == "-" ? ReadWholeFile("-") : parsed.Operands()[0], "the GUID");
 }
 
 } // namespace
 
 int CmdList(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}});
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}, kLowerOption});
     NoOperands(parsed);
     const ListStyle style = ListStyleOption(parsed);
-    PrintEntries(ReadEntries(StorePath(parsed)), style);
+    PrintEntries(ReadEntries(StorePath(parsed)), style, parsed);
     return kExitOk;
 }
 
 int CmdFind(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}});
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}, kLowerOption});
     const std::string wanted = OneOperand(parsed, "a TEXT to find");
     const ListStyle style = ListStyleOption(parsed);
     if (wanted.empty())
@@ -190,13 +190,13 @@ int CmdFind(const Args& args)
                 (guid && GuidMatches(wanted, e.guid)))
                 found.push_back(e);
     }
-    PrintEntries(found, style);
+    PrintEntries(found, style, parsed);
     return found.empty() ? kExitFailed : kExitOk;
 }
 
 int CmdShow(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"form", true}});
+    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"form", true}, {"json", false}, kLowerOption});
     const std::string id = OneOperand(parsed, "an ID");
     const GuidForm form = FormOption(parsed);
     const StoreLocation location = StorePath(parsed);
@@ -204,8 +204,9 @@ int CmdShow(const Args& args)
     if (StoreThere(location))
         entry = StoreFile(location, StoreFile::Access::Read).Find(id);
     if (!entry)
-        throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
-    WriteOut(RenderGuid(form, GuidToPlain(entry->guid)) + "\n");
+        throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
+    entry->guid = RenderGuid(form, InCase(GuidToPlain(entry->guid), parsed.Has("lower")));
+    WriteOut(parsed.Has("json") ? EntryToJson(*entry) : entry->guid + "\n");
     return kExitOk;
 }
 
@@ -254,12 +255,14 @@ int CmdDelete(const Args& args)
 int CmdExport(const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(
-        args, {kStoreOption, {"json", false}, {"csv", false}, {"header", false}, {"output", true, 'o'}});
+        args, {kStoreOption, {"json", false}, {"csv", false}, {"header", false}, {"output", true, 'o'}, kLowerOption});
     NoOperands(parsed);
     const int chosen = int(parsed.Has("json")) + int(parsed.Has("csv")) + int(parsed.Has("header"));
     if (chosen != 1)
         throw UsageError{"choose exactly one of --json, --csv and --header"};
-    const StoredEntries entries = ReadEntries(StorePath(parsed));
+    StoredEntries entries = ReadEntries(StorePath(parsed));
+    if (parsed.Has("lower"))
+        LowerGuids(entries);
     const std::string text = parsed.Has("json")  ? EntriesToJson(entries)
                              : parsed.Has("csv") ? EntriesToCsv(entries)
                                                  : EntriesToHeader(entries);
@@ -313,15 +316,16 @@ int CmdImport(const Args& args)
     std::set<std::string, tbstore::KeyLess> seen;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         StoredEntry& e = entries[i];
-        const std::string where = file + ": entry " + std::to_string(i + 1) + " (ID '" + e.id + "'): ";
+        const std::string where = file + ": entry " + std::to_string(i + 1) + " (ID " + Quoted(e.id) + "): ";
         if (const auto why = CheckId(e.id))
             throw CommandFailure{where + *why + "; nothing was imported"};
         if (const auto why = CheckDescription(e.description))
             throw CommandFailure{where + *why + "; nothing was imported"};
-        std::string digits = e.guid;
-        if (!AcceptGuidText(digits))
-            throw CommandFailure{where + "the GUID is refused: " + RefusedGuidMessage(digits) + "; nothing was imported"};
-        e.guid = GuidToPlain(digits);
+        const GuidReading reading = ReadGuidText(e.guid);
+        if (!reading.accepted)
+            throw CommandFailure{where + "the GUID " + Quoted(e.guid) + " is refused: " + reading.why +
+                                 "; nothing was imported"};
+        e.guid = GuidToPlain(reading.digits);
         if (!seen.insert(e.id).second)
             throw CommandFailure{where + "the ID is in the file twice; nothing was imported"};
     }
@@ -336,7 +340,7 @@ int CmdImport(const Args& args)
     for (const StoredEntry& e : entries)
         store.Put(e);
     store.Close();
-    WriteOut(std::to_string(entries.size()) + (entries.size() == 1 ? " entry" : " entries") + " imported\n");
+    Status(std::to_string(entries.size()) + (entries.size() == 1 ? " entry" : " entries") + " imported");
     return kExitOk;
 }
 

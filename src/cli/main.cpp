@@ -1,9 +1,12 @@
 // tallybox-cli: Tallybox's GUID forms and store file from the shell.
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Diagnostics.h"
+#include "cli/Output.h"
 #include "cli/StoreFile.h"
 #include "Version.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -21,7 +24,7 @@ struct Command {
 const Command kCommands[] = {
     {"new", CmdNew},       {"form", CmdForm},       {"list", CmdList},   {"find", CmdFind},
     {"show", CmdShow},     {"add", CmdAdd},         {"delete", CmdDelete}, {"export", CmdExport},
-    {"import", CmdImport}, {"check", CmdCheck},     {"compact", CmdCompact},
+    {"import", CmdImport}, {"check", CmdCheck},     {"compact", CmdCompact}, {"inspect", CmdInspect},
 };
 
 bool AsksForHelp(const Args& args)
@@ -41,14 +44,14 @@ int main(int argc, char** argv)
 {
     const Args all(argv + 1, argv + argc);
     if (all.empty()) {
-        std::fputs(HelpText(""), stderr);
+        ComplainUsage("a COMMAND is needed");
         return kExitUsage;
     }
     if (all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
         std::fputs(HelpText(all.size() > 1 && all[0] == "help" ? all[1] : ""), stdout);
         return kExitOk;
     }
-    if (all[0] == "--version") {
+    if (all[0] == "--version" || all[0] == "-V") {
         std::printf("tallybox-cli %s\n", TALLYBOX_VERSION);
         return kExitOk;
     }
@@ -57,10 +60,13 @@ int main(int argc, char** argv)
         if (all[0] == c.name)
             command = &c;
     if (!command) {
-        std::fprintf(stderr, "tallybox-cli: unknown command '%s'\nRun 'tallybox-cli --help' for the commands.\n",
-                     all[0].c_str());
+        ComplainUsage("unknown command " + Quoted(all[0]));
         return kExitUsage;
     }
+    SetCommandName(command->name);
+    // export hands out the stored texts as they are; everything else shows
+    // control characters escaped on a terminal.
+    SetRawOutput(std::strcmp(command->name, "export") == 0);
     const Args args(all.begin() + 1, all.end());
     if (AsksForHelp(args)) {
         std::fputs(HelpText(command->name), stdout);
@@ -69,24 +75,21 @@ int main(int argc, char** argv)
     try {
         const int status = command->run(args);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "tallybox-cli %s: writing the output failed: %s\n", command->name, std::strerror(errno));
+            Complain(std::string("writing the output failed: ") + std::strerror(errno));
             return kExitFailed;
         }
         return status;
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "tallybox-cli %s: %s\nRun 'tallybox-cli %s --help' for its usage.\n", command->name,
-                     e.what.c_str(), command->name);
+        ComplainUsage(e.what);
         return kExitUsage;
     } catch (const CommandFailure& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "tallybox-cli %s: %s\n", command->name, e.what.c_str());
+        Complain(e.what);
         return kExitFailed;
     } catch (const StoreError& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "tallybox-cli %s: %s\n", command->name, e.what.c_str());
+        Complain(e.what);
         return kExitFailed;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tallybox-cli %s: %s\n", command->name, e.what());
+        Complain(e.what());
         return kExitFailed;
     }
 }

@@ -25,6 +25,8 @@ private:
 };
 
 std::string ReadFileBytes(const std::string& path);
+// Runs a shell command and returns what it wrote on standard output.
+std::string RunShell(const std::string& command);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // A process that holds a store file open for writing until destroyed.
@@ -38,3 +40,7 @@ private:
     int FPid = -1;
     bool FReady = false;
 };
+
+// Runs tallybox-cli with its standard output on a terminal (a pseudo
+// terminal in raw mode, so that what the program writes arrives unchanged).
+CliResult RunCliOnTerminal(const std::vector<std::string>& args);

@@ -16,19 +16,6 @@ extern char** environ;
 
 namespace {
 
-std::string RunShell(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 // Clipboard keepers that serve the given display.
 int KeepersOn(const std::string& display)
 {
@@ -94,9 +81,12 @@ TEST(CopyOption, TextOutlivesTheCommandUntilAnotherProgramTakesTheClipboard)
                                {"DISPLAY=" + x.Name(), "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GT(r.out.size(), 1u);
-    // The command has ended; the clipboard holds its output, the CR LF of
-    // the source form included, without the final line break.
-    EXPECT_EQ(RunShell(env + CLIPBOARD_PROBE " read"), r.out.substr(0, r.out.size() - 1));
+    // The command has ended; the clipboard holds its output without the
+    // final line break, the lines of the source form joined by CR LF as the
+    // window copies them (standard output has a line feed there).
+    std::string copied = r.out.substr(0, r.out.size() - 1);
+    copied.insert(copied.find('\n'), 1, '\r');
+    EXPECT_EQ(RunShell(env + CLIPBOARD_PROBE " read"), copied);
     EXPECT_EQ(KeepersOn(x.Name()), 1);
 
     RunShell(env + CLIPBOARD_PROBE " take other");

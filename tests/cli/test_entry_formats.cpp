@@ -61,4 +61,27 @@ TEST(EntryFormats, MalformedInputIsRefused)
         EXPECT_THROW(EntriesFromCsv(text), EntryFormatError) << text;
 }
 
+TEST(EntryFormats, JsonNestingIsLimitedAndDuplicatesRefused)
+{
+    // Deep nesting in a member of another program, far beyond any stack a
+    // recursive reader would have.
+    const std::string deep = "[{\"id\": \"1\", \"guid\": \"G\", \"x\": " + std::string(100000, '[') +
+                             std::string(100000, ']') + "}]";
+    try {
+        EntriesFromJson(deep);
+        ADD_FAILURE() << "deep nesting read";
+    } catch (const EntryFormatError& e) {
+        EXPECT_NE(e.what.find("nested more than 64 levels"), std::string::npos) << e.what;
+    }
+    const std::string ok = "[{\"id\": \"1\", \"guid\": \"G\", \"x\": " + std::string(60, '[') +
+                           std::string(60, ']') + "}]";
+    EXPECT_EQ(EntriesFromJson(ok).size(), 1u);
+    try {
+        EntriesFromJson("[{\"id\": \"1\", \"guid\": \"G\", \"id\": \"2\"}]");
+        ADD_FAILURE() << "duplicate read";
+    } catch (const EntryFormatError& e) {
+        EXPECT_EQ(e.what, "JSON: entry 1 names \"id\" twice");
+    }
+}
+
 } // namespace

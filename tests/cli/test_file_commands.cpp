@@ -27,7 +27,7 @@ TEST(FileCommands, CheckAndCompactAnyKeyedDataFile)
 
     const CliResult compact = RunCli({"compact", path});
     ASSERT_EQ(compact.status, 0) << compact.err;
-    EXPECT_NE(compact.out.find("101 bytes of dead space removed"), std::string::npos) << compact.out;
+    EXPECT_NE(compact.err.find("101 bytes of dead space removed"), std::string::npos) << compact.err;
     EXPECT_NE(RunCli({"check", path}).out.find("dead bytes:  0\n"), std::string::npos);
 }
 

@@ -48,7 +48,10 @@ TEST(NewCommand, RendersEachFormAsTheWindowDoes)
         const std::string shown = r.out.substr(0, r.out.size() - 1);
         const std::string plain = GuidToPlain(index >= 3 ? shown.substr(3, 36) : shown);
         ASSERT_EQ(plain.size(), 36u) << shown;
-        EXPECT_EQ(shown, GuidToFormat(index, plain)) << names[index];
+        std::string window = GuidToFormat(index, plain);
+        if (const auto cr = window.find('\r'); cr != std::string::npos)
+            window.erase(cr, 1); // a shell tool ends its lines with a line feed alone
+        EXPECT_EQ(shown, window) << names[index];
     }
 }
 
@@ -82,23 +85,22 @@ TEST(NewCommand, UsageErrorsAndCopyWithoutDisplay)
     EXPECT_NE(copy.err.find("DISPLAY"), std::string::npos) << copy.err;
 }
 
-TEST(FormCommand, AppliesThePasteAcceptanceRule)
+TEST(FormCommand, ReadsWhatThePasteRuleAccepts)
 {
-    const std::string warning = "The clipboard data is not in an acceptalbe GUID format.   \n\n\"";
     const struct {
         const char* text;
         const char* form;
         const char* out; // nullptr: refused
-        const char* excerpt;
+        const char* why;
     } cases[] = {
         {" \t0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9\r\n", "plain", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", ""},
         {"{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}\n", "none", "0a1b2c3d4e5f60718293a4b5c6d7e8f9", ""},
         {"0a1b2c3d4e5f60718293a4b5c6d7e8f9", "registry", "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}", ""},
         {"0A1B2C3D 4E5F 6071 8293 A4B5C6D7E8F9", "plain", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", ""},
-        {"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9;", "plain", nullptr, "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9;"},
-        {"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9AB", "plain", nullptr, "0A1B2C3D4E5F60718293A4B5C6D7E8F9AB"},
-        {"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8XY", "plain", nullptr, "0A1B2C3D4E5F60718293A4B5C6D7E8"},
-        {"", "plain", nullptr, ""},
+        {"urn:uuid:0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", "registry", "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}", ""},
+        {"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9;", "plain", nullptr, "no GUID in any form"},
+        {"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8XY", "plain", nullptr, "holds 30 hex digits"},
+        {"", "plain", nullptr, "the text is empty"},
     };
     for (const auto& c : cases) {
         const CliResult r = RunCli({"form", c.text, "--form", c.form});
@@ -107,22 +109,121 @@ TEST(FormCommand, AppliesThePasteAcceptanceRule)
             EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.text;
         } else {
             EXPECT_EQ(r.status, 1) << c.text;
-            EXPECT_EQ(r.err, warning + c.excerpt + "\"\n") << c.text;
+            EXPECT_EQ(r.err.rfind("tallybox-cli form: ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.why), std::string::npos) << c.text << "\n" << r.err;
             EXPECT_TRUE(r.out.empty());
         }
     }
-    const CliResult longText = RunCli({"form", std::string(100, 'x')});
-    EXPECT_EQ(longText.err, warning + std::string(40, 'x') + " ...\"\n");
 }
 
-TEST(FormCommand, ReadsEachLineOfStandardInput)
+// Every form the tool writes, for a table of GUIDs, reads back through
+// standard input as the GUID it was written from.
+TEST(FormCommand, RoundTripsItsOwnForms)
+{
+    static const char* names[] = {"none", "plain", "registry", "static-const", "define-guid", "ole-create"};
+    for (const char* guid : {"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", "00000000-0000-0000-0000-000000000000",
+                             "ffffffff-ffff-ffff-ffff-ffffffffffff", "00000000-0000-0000-C000-000000000046"}) {
+        std::string all;
+        for (const char* name : names) {
+            const CliResult written = RunCli({"form", guid, "--form", name});
+            ASSERT_EQ(written.status, 0) << written.err;
+            all += written.out + "\n"; // blank lines between them are skipped
+            const CliResult back = RunCli({"form", "-"}, written.out);
+            EXPECT_EQ(back.status, 0) << name << ": " << back.err;
+            // The source forms' comment line keeps the case; the bare digits and
+            // values alone hold no more than they show.
+            EXPECT_EQ(back.out, std::string(guid) + "\n") << name << ":\n" << written.out;
+        }
+        const CliResult back = RunCli({"form", "-", "--form", "none"}, all);
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(Lines(back.out), std::vector<std::string>(6, GuidToHex(guid)));
+    }
+    const CliResult fresh = RunCli({"new", "--form", "define-guid", "-n", "3"});
+    const CliResult again = RunCli({"form", "-", "--form", "define-guid"}, fresh.out);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, fresh.out);
+}
+
+TEST(FormCommand, RefusesAllOrNothing)
 {
     const CliResult r = RunCli({"form", "-", "--form", "define-guid"},
-                               "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9\nnot a guid\n{00000000-0000-0000-0000-00000000000A}\n");
+                               "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9\n\nnot a guid\n{00000000-0000-0000-0000-00000000000A}\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, GuidToDefineGuid("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9") + "\n" +
-                         GuidToDefineGuid("00000000-0000-0000-0000-00000000000A") + "\n");
-    EXPECT_NE(r.err.find("\"not a guid\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("tallybox-cli form: 'not a guid' is refused: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
+TEST(NewCommand, NameBasedGuidsMatchTheRfcExamples)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"--v3", "--namespace", "dns", "--name", "www.example.com", "--lower"}, "5df41881-3aed-3515-88a7-2f4a814cf09e\n"},
+        {{"--v5", "--namespace", "DNS", "--name", "www.example.com"}, "2ED6657D-E927-568B-95E1-2665A8AEA6A2\n"},
+        // Any GUID in any form names a namespace: here the DNS one, braced.
+        {{"--v5", "--namespace", "{6BA7B810-9DAD-11D1-80B4-00C04FD430C8}", "--name", "www.example.com", "--json"},
+         "[\n  \"2ED6657D-E927-568B-95E1-2665A8AEA6A2\"\n]\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"new"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"new", "--v5", "--name", "x"}, {"new", "--v3", "--v5", "--namespace", "dns", "--name", "x"},
+             {"new", "--name", "x"}, {"new", "--v5", "--namespace", "dns", "--name", "x", "-n", "2"}})
+        EXPECT_EQ(RunCli(args).status, 2) << ::testing::PrintToString(args);
+}
+
+TEST(NewCommand, LowerCaseAndJson)
+{
+    const CliResult lower = RunCli({"new", "--lower", "-n", "3", "--v7"});
+    for (const std::string& line : Lines(lower.out))
+        EXPECT_TRUE(std::regex_match(line, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+            << line;
+    const CliResult json = RunCli({"new", "--json", "-n", "2", "--form", "define-guid"});
+    EXPECT_TRUE(std::regex_match(json.out, std::regex("\\[\n  \"// [0-9A-F-]{36}\\\\nDEFINE_GUID\\(<name>, [^\"]*\\);\",\n"
+                                                      "  \"// [0-9A-F-]{36}\\\\nDEFINE_GUID\\(<name>, [^\"]*\\);\"\n\\]\n")))
+        << json.out;
+}
+
+TEST(InspectCommand, TellsVersionVariantAndTime)
+{
+    const CliResult r = RunCli({"inspect", "c232ab00-9414-11ec-b3c8-9f6bdeced846", "-"},
+                               "\n// 017F22E2-79B0-7CC3-98C4-DC0C0C07398F\nDEFINE_GUID(<name>, 0x017f22e2, 0x79b0, "
+                               "0x7cc3, 0x98, 0xc4, 0xdc, 0x0c, 0x0c, 0x07, 0x39, 0x8f);\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "guid:           c232ab00-9414-11ec-b3c8-9f6bdeced846\n"
+                     "variant:        RFC 9562\n"
+                     "version:        1, time-based (Gregorian time, node)\n"
+                     "time:           2022-02-22T19:22:22.0000000Z\n"
+                     "clock sequence: 13256 (0x33c8)\n"
+                     "node:           9f:6b:de:ce:d8:46\n"
+                     "\n"
+                     "guid:           017F22E2-79B0-7CC3-98C4-DC0C0C07398F\n"
+                     "variant:        RFC 9562\n"
+                     "version:        7, time-ordered (Unix time)\n"
+                     "time:           2022-02-22T19:22:22.000Z\n");
+    const CliResult json = RunCli({"inspect", "--json", "--lower", "1EC9414C-232A-6B00-B3C8-9F6BDECED846",
+                                   "919108F7-52D1-4320-9BAC-F847DB4148A8", "2ED6657D-E927-568B-95E1-2665A8AEA6A2"});
+    EXPECT_EQ(json.out,
+              "[\n"
+              "  {\"guid\":\"1ec9414c-232a-6b00-b3c8-9f6bdeced846\",\"variant\":\"RFC 9562\",\"version\":6,"
+              "\"version_name\":\"time-ordered (Gregorian time, node)\",\"time\":\"2022-02-22T19:22:22.0000000Z\","
+              "\"clock_sequence\":13256,\"node\":\"9f:6b:de:ce:d8:46\"},\n"
+              "  {\"guid\":\"919108f7-52d1-4320-9bac-f847db4148a8\",\"variant\":\"RFC 9562\",\"version\":4,"
+              "\"version_name\":\"random\"},\n"
+              "  {\"guid\":\"2ed6657d-e927-568b-95e1-2665a8aea6a2\",\"variant\":\"RFC 9562\",\"version\":5,"
+              "\"version_name\":\"name-based (SHA-1)\"}\n"
+              "]\n");
+    const CliResult refused = RunCli({"inspect", "C232AB00-9414-11EC-B3C8", "919108F7-52D1-4320-9BAC-F847DB4148A8"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("'C232AB00-9414-11EC-B3C8' is refused: "), std::string::npos) << refused.err;
 }
 
 } // namespace

@@ -142,7 +142,7 @@ TEST_F(StoreCommands, RefusalsChangeNothing)
         {{"add", "--id", "~cbxndx", kGuidB}, 1, "'~'"},
         {{"add", "--description", std::string(48, 'x'), kGuidB}, 1, "at most 47"},
         {{"add", "--description", "\xE2\x98\x83 snowman", kGuidB}, 1, "Windows-1252"},
-        {{"add", "not-a-guid"}, 1, "acceptalbe GUID format"},
+        {{"add", "not-a-guid"}, 1, "the GUID 'not-a-guid' is refused"},
         {{"add", kGuidA, kGuidB}, 2, "unexpected argument"},
         {{"delete", "404"}, 1, "no GUID is stored under ID '404'"},
         {{"delete"}, 2, "an ID is needed"},

@@ -13,6 +13,14 @@ void NewRandomGuidBytes(GuidBytes out)
     uuid_generate_random(out);
 }
 
+void NameBasedGuidBytes(int version, const GuidBytes ns, const std::string& name, GuidBytes out)
+{
+    if (version == 3)
+        uuid_generate_md5(out, ns, name.data(), name.size());
+    else
+        uuid_generate_sha1(out, ns, name.data(), name.size());
+}
+
 void GuidBytesToText(const GuidBytes bytes, char out[36])
 {
     static const char digits[] = "0123456789ABCDEF";

@@ -32,6 +32,11 @@ private:
     bool FUseLibuuid = false;
 };
 
+// A name-based GUID of `name` (its bytes as given) in the namespace `ns`:
+// version 3 hashes with MD5, version 5 with SHA-1 (RFC 9562). Any other
+// version is taken as 5.
+void NameBasedGuidBytes(int version, const GuidBytes ns, const std::string& name, GuidBytes out);
+
 // Writes the 36-character upper-case text of `bytes` to `out` (no terminator).
 void GuidBytesToText(const GuidBytes bytes, char out[36]);
 

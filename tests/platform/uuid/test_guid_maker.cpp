@@ -97,3 +97,22 @@ TEST(TimeOrderedGuid, FollowsTheClockWhenItMovesOn)
 }
 
 } // namespace
+
+// RFC 9562's name-based examples (appendix A.2 and A.4): "www.example.com"
+// in the DNS namespace.
+TEST(NameBasedGuid, MatchesTheRfcExamples)
+{
+    const tb::GuidBytes dns = {0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1,
+                               0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
+    const struct {
+        int version;
+        const char* expected;
+    } cases[] = {{3, "5DF41881-3AED-3515-88A7-2F4A814CF09E"}, {5, "2ED6657D-E927-568B-95E1-2665A8AEA6A2"}};
+    for (const auto& c : cases) {
+        tb::GuidBytes out;
+        tb::NameBasedGuidBytes(c.version, dns, "www.example.com", out);
+        char text[36];
+        tb::GuidBytesToText(out, text);
+        EXPECT_EQ(std::string(text, 36), c.expected) << "version " << c.version;
+    }
+}

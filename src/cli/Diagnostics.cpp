@@ -1,0 +1,138 @@
+#include "cli/Diagnostics.h"
+
+#include <cstdio>
+
+namespace tbcli {
+
+namespace {
+
+std::string gCommand;
+bool gQuiet = false;
+
+constexpr std::size_t kQuotedLength = 60;
+// Messages longer than this keep their beginning and end.
+constexpr std::size_t kMessageLength = 1000;
+
+bool IsUtf8Continuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Appends the escaped form of the character at text[i] and returns the index
+// after it.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i, bool keepLineFeeds)
+{
+    static const char digits[] = "0123456789abcdef";
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+        switch (c) {
+        case '\n': out += keepLineFeeds ? "\n" : "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0x0F];
+        }
+        return i + 1;
+    }
+    if (c == 0xC2 && i + 1 < text.size()) {
+        const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+        if (next >= 0x80 && next <= 0x9F) {
+            out += "\\u00";
+            out += digits[next >> 4];
+            out += digits[next & 0x0F];
+            return i + 2;
+        }
+    }
+    out += static_cast<char>(c);
+    return i + 1;
+}
+
+bool NeedsEscaping(std::string_view text, bool keepLineFeeds)
+{
+    for (unsigned char c : text)
+        if ((c < 0x20 && !(keepLineFeeds && c == '\n')) || c == 0x7F || c == 0xC2)
+            return true;
+    return false;
+}
+
+void WriteError(const std::string& text)
+{
+    std::fflush(stdout);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+std::string Prefix()
+{
+    return gCommand.empty() ? "tallybox-cli: " : "tallybox-cli " + gCommand + ": ";
+}
+
+// A message as it is shown: escaped, and cut in the middle when too long.
+std::string Shown(const std::string& message)
+{
+    std::string shown = EscapeControls(message);
+    if (shown.size() <= kMessageLength)
+        return shown;
+    std::size_t head = kMessageLength * 2 / 3, tail = shown.size() - kMessageLength / 3;
+    while (head > 0 && IsUtf8Continuation(static_cast<unsigned char>(shown[head])))
+        --head;
+    while (tail < shown.size() && IsUtf8Continuation(static_cast<unsigned char>(shown[tail])))
+        ++tail;
+    return shown.substr(0, head) + " [... " + std::to_string(tail - head) + " bytes left out ...] " + shown.substr(tail);
+}
+
+} // namespace
+
+void SetCommandName(const std::string& name)
+{
+    gCommand = name;
+}
+
+void SetQuiet(bool quiet)
+{
+    gQuiet = quiet;
+}
+
+void Complain(const std::string& message)
+{
+    WriteError(Prefix() + Shown(message) + "\n");
+}
+
+void ComplainUsage(const std::string& message)
+{
+    const std::string help = gCommand.empty() ? "tallybox-cli --help" : "tallybox-cli " + gCommand + " --help";
+    WriteError(Prefix() + Shown(message) + "\nTry '" + help + "' for more information.\n");
+}
+
+void Status(const std::string& line)
+{
+    if (!gQuiet)
+        WriteError(Prefix() + Shown(line) + "\n");
+}
+
+std::string EscapeControls(std::string_view text, bool keepLineFeeds)
+{
+    if (!NeedsEscaping(text, keepLineFeeds))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size();)
+        i = AppendEscaped(out, text, i, keepLineFeeds);
+    return out;
+}
+
+std::string Quoted(std::string_view text)
+{
+    std::string out = "'";
+    std::size_t i = 0, shown = 0;
+    while (i < text.size() && shown < kQuotedLength) {
+        i = AppendEscaped(out, text, i, false);
+        while (i < text.size() && IsUtf8Continuation(static_cast<unsigned char>(text[i])))
+            out += text[i++];
+        ++shown;
+    }
+    return out + (i < text.size() ? "'..." : "'");
+}
+
+} // namespace tbcli

@@ -1,0 +1,102 @@
+// inspect: what a GUID's bits say about it (variant, version, and for the
+// time-based versions the time, clock sequence and node).
+#include "cli/Commands.h"
+#include "cli/Diagnostics.h"
+#include "cli/GuidForms.h"
+#include "cli/GuidInput.h"
+#include "cli/Output.h"
+#include "guid/GuidFacts.h"
+#include "guid/Guidformat.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tbcli {
+
+namespace {
+
+std::string VariantText(const GuidFacts& facts)
+{
+    if (facts.nil)
+        return "none: the nil GUID (all bits zero)";
+    if (facts.max)
+        return "none: the max GUID (all bits one)";
+    return VariantName(facts.variant);
+}
+
+std::string AsText(const std::string& plain, const GuidFacts& facts)
+{
+    auto line = [](const char* name, const std::string& value) {
+        std::string out = name;
+        out.resize(16, ' ');
+        return out + value + "\n";
+    };
+    std::string out = line("guid:", plain) + line("variant:", VariantText(facts));
+    if (facts.version)
+        out += line("version:", std::to_string(*facts.version) + ", " + VersionName(*facts.version));
+    else if (!facts.nil && !facts.max)
+        out += line("version:", "none (only GUIDs of the RFC 9562 variant carry one)");
+    if (facts.time)
+        out += line("time:", *facts.time);
+    if (facts.clockSequence) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%04x", *facts.clockSequence);
+        out += line("clock sequence:", std::to_string(*facts.clockSequence) + " (" + hex + ")");
+    }
+    if (facts.node)
+        out += line("node:", *facts.node);
+    return out;
+}
+
+std::string AsJson(const std::string& plain, const GuidFacts& facts)
+{
+    nlohmann::ordered_json o;
+    o["guid"] = plain;
+    o["variant"] = facts.nil ? "nil" : facts.max ? "max" : VariantName(facts.variant);
+    if (facts.version) {
+        o["version"] = *facts.version;
+        o["version_name"] = VersionName(*facts.version);
+    } else {
+        o["version"] = nullptr;
+    }
+    if (facts.time)
+        o["time"] = *facts.time;
+    if (facts.clockSequence)
+        o["clock_sequence"] = *facts.clockSequence;
+    if (facts.node)
+        o["node"] = *facts.node;
+    return o.dump();
+}
+
+} // namespace
+
+int CmdInspect(const Args& args)
+{
+    const auto parsed = ParsedArgs::Parse(args, {{"json", false}, kLowerOption});
+    const bool json = parsed.Has("json");
+    const bool lower = parsed.Has("lower");
+    std::string out;
+    bool refused = false;
+    std::size_t shown = 0;
+    for (const GuidInput& input : GuidInputs(parsed, "a GUID (or - for standard input)")) {
+        if (!input.reading.accepted) {
+            Complain(Quoted(input.text) + " is refused: " + input.reading.why);
+            refused = true;
+            continue;
+        }
+        const std::string plain = InCase(GuidToPlain(input.reading.digits), lower);
+        const GuidFacts facts = InspectGuid(input.reading.digits);
+        if (json)
+            out += (shown ? ",\n  " : "[\n  ") + AsJson(plain, facts);
+        else
+            out += (shown ? "\n" : "") + AsText(plain, facts);
+        ++shown;
+    }
+    if (refused)
+        return kExitFailed;
+    if (json)
+        out += shown ? "\n]\n" : "[]\n";
+    WriteOut(out);
+    return kExitOk;
+}
+
+} // namespace tbcli

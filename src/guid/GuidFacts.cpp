@@ -1,0 +1,138 @@
+#include "guid/GuidFacts.h"
+
+#include <cstdio>
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+// Days since 1970-01-01 to year, month, day (proleptic Gregorian calendar;
+// H. Hinnant's civil_from_days).
+void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2);
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// 100-nanosecond intervals between 1582-10-15 (the Gregorian epoch of
+// versions 1 and 6) and 1970-01-01.
+constexpr std::int64_t kGregorianToUnix = 0x01B21DD213814000LL;
+
+} // namespace
+
+std::string IsoTimeUtc(std::int64_t count, std::int64_t unitsPerSecond)
+{
+    const std::int64_t seconds = FloorDiv(count, unitsPerSecond);
+    const std::int64_t fraction = count - seconds * unitsPerSecond;
+    const std::int64_t days = FloorDiv(seconds, 86400);
+    const std::int64_t inDay = seconds - days * 86400;
+    std::int64_t year = 0;
+    unsigned month = 0, day = 0;
+    CivilFromDays(days, year, month, day);
+    int decimals = 0;
+    for (std::int64_t u = unitsPerSecond; u > 1; u /= 10)
+        ++decimals;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(year), month, day,
+                  static_cast<long long>(inDay / 3600), static_cast<long long>(inDay / 60 % 60),
+                  static_cast<long long>(inDay % 60));
+    std::string out = text;
+    if (decimals > 0) {
+        std::snprintf(text, sizeof text, ".%0*lld", decimals, static_cast<long long>(fraction));
+        out += text;
+    }
+    return out + "Z";
+}
+
+GuidFacts InspectGuid(const std::string& digits)
+{
+    unsigned char b[16] = {};
+    for (std::size_t i = 0; i < 16 && 2 * i + 1 < digits.size(); ++i)
+        b[i] = static_cast<unsigned char>(HexValue(digits[2 * i]) << 4 | HexValue(digits[2 * i + 1]));
+
+    GuidFacts facts;
+    bool allZero = true, allOne = true;
+    for (unsigned char c : b) {
+        allZero = allZero && c == 0x00;
+        allOne = allOne && c == 0xFF;
+    }
+    facts.nil = allZero;
+    facts.max = allOne;
+    facts.variant = (b[8] & 0x80) == 0x00   ? GuidVariant::Ncs
+                    : (b[8] & 0xC0) == 0x80 ? GuidVariant::Rfc
+                    : (b[8] & 0xE0) == 0xC0 ? GuidVariant::Microsoft
+                                            : GuidVariant::Future;
+    if (facts.variant != GuidVariant::Rfc)
+        return facts;
+    const int version = b[6] >> 4;
+    facts.version = version;
+
+    auto field = [&](int first, int count) {
+        std::uint64_t v = 0;
+        for (int i = first; i < first + count; ++i)
+            v = v << 8 | b[i];
+        return v;
+    };
+    if (version == 1 || version == 6) {
+        std::uint64_t ticks = 0;
+        if (version == 1)
+            ticks = (field(6, 2) & 0x0FFF) << 48 | field(4, 2) << 32 | field(0, 4);
+        else
+            ticks = field(0, 4) << 28 | field(4, 2) << 12 | (field(6, 2) & 0x0FFF);
+        facts.time = IsoTimeUtc(static_cast<std::int64_t>(ticks) - kGregorianToUnix, 10000000);
+        facts.clockSequence = static_cast<unsigned>(field(8, 2) & 0x3FFF);
+        char node[18];
+        std::snprintf(node, sizeof node, "%02x:%02x:%02x:%02x:%02x:%02x", b[10], b[11], b[12], b[13], b[14], b[15]);
+        facts.node = node;
+    } else if (version == 7) {
+        facts.time = IsoTimeUtc(static_cast<std::int64_t>(field(0, 6)), 1000);
+    }
+    return facts;
+}
+
+const char* VariantName(GuidVariant variant)
+{
+    switch (variant) {
+    case GuidVariant::Ncs: return "NCS (reserved)";
+    case GuidVariant::Rfc: return "RFC 9562";
+    case GuidVariant::Microsoft: return "Microsoft (reserved)";
+    case GuidVariant::Future: return "future (reserved)";
+    }
+    return "";
+}
+
+const char* VersionName(int version)
+{
+    switch (version) {
+    case 1: return "time-based (Gregorian time, node)";
+    case 2: return "DCE security";
+    case 3: return "name-based (MD5)";
+    case 4: return "random";
+    case 5: return "name-based (SHA-1)";
+    case 6: return "time-ordered (Gregorian time, node)";
+    case 7: return "time-ordered (Unix time)";
+    case 8: return "custom";
+    default: return "unassigned";
+    }
+}

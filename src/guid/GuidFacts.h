@@ -1,0 +1,30 @@
+#pragma once
+// What a GUID's own bits say about it: variant, version, and for the
+// time-based versions when it was made (RFC 9562).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class GuidVariant { Ncs, Rfc, Microsoft, Future };
+
+struct GuidFacts {
+    bool nil = false; // all 128 bits zero
+    bool max = false; // all 128 bits one
+    GuidVariant variant = GuidVariant::Rfc;
+    std::optional<int> version;           // GUIDs of the RFC variant only
+    std::optional<std::string> time;      // ISO 8601 UTC; versions 1, 6 and 7
+    std::optional<unsigned> clockSequence; // versions 1 and 6
+    std::optional<std::string> node;       // versions 1 and 6: six bytes, "xx:xx:..."
+};
+
+// `digits` are a GUID's 32 hex digits (either case).
+GuidFacts InspectGuid(const std::string& digits);
+
+// "NCS (reserved)", "RFC 9562", "Microsoft (reserved)", "future (reserved)".
+const char* VariantName(GuidVariant variant);
+// A word or two for each version: "random", "time-based (Gregorian)", ...
+const char* VersionName(int version);
+
+// ISO 8601 UTC of a count of `units` per second since the Unix epoch, with as
+// many decimals as the unit has (1000: 3, 10000000: 7). Exposed for tests.
+std::string IsoTimeUtc(std::int64_t count, std::int64_t unitsPerSecond);

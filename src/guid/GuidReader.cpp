@@ -1,0 +1,352 @@
+#include "guid/GuidReader.h"
+
+#include "guid/Guidformat.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+bool IsHex(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// 8-4-4-4-12 hex digits joined by "-", nothing else.
+bool IsDashedForm(std::string_view text)
+{
+    if (text.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < 36; ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !IsHex(text[i]))
+            return false;
+    }
+    return true;
+}
+
+GuidReading Accepted(std::string digits)
+{
+    return {true, std::move(digits), {}};
+}
+
+GuidReading Refused(std::string why)
+{
+    return {false, {}, std::move(why)};
+}
+
+enum class Declaration { None, StaticConst, DefineGuid, OleCreate };
+
+// A declaration starts with its head word; the rest is checked when read.
+Declaration DeclarationAt(std::string_view text)
+{
+    auto word = [&](std::string_view w) {
+        return text.substr(0, w.size()) == w && (text.size() == w.size() || !IsNameChar(text[w.size()]));
+    };
+    if (word("static"))
+        return Declaration::StaticConst;
+    if (word("DEFINE_GUID"))
+        return Declaration::DefineGuid;
+    if (word("IMPLEMENT_OLECREATE"))
+        return Declaration::OleCreate;
+    return Declaration::None;
+}
+
+// Reads one source-code declaration, blanks and line breaks allowed between
+// its parts, and collects the hex digits of its eleven values.
+class DeclarationReader {
+public:
+    explicit DeclarationReader(std::string_view text) : FText(text) {}
+
+    GuidReading Read()
+    {
+        const Declaration kind = DeclarationAt(FText);
+        const char* what = kind == Declaration::StaticConst ? "static const GUID" :
+                           kind == Declaration::DefineGuid  ? "DEFINE_GUID" : "IMPLEMENT_OLECREATE";
+        FWhat = what;
+        bool ok = true;
+        if (kind == Declaration::StaticConst) {
+            ok = Word("static") && Word("const") && Word("GUID") && Name() && Mark('=') && Mark('{') &&
+                 Value(8) && Mark(',') && Value(4) && Mark(',') && Value(4) && Mark(',') && Mark('{') && Bytes() &&
+                 Mark('}') && Mark('}');
+        } else {
+            ok = Word(what) && Mark('(') && Name() && Mark(',') &&
+                 (kind == Declaration::DefineGuid || (Name() && Mark(','))) && Value(8) && Mark(',') && Value(4) &&
+                 Mark(',') && Value(4) && Mark(',') && Bytes() && Mark(')');
+        }
+        if (!ok)
+            return Refused(FWhy);
+        SkipBlanks();
+        if (FPos < FText.size() && FText[FPos] == ';')
+            ++FPos;
+        SkipBlanks();
+        if (FPos != FText.size())
+            return Refused(Expected("nothing more"));
+        return Accepted(FDigits);
+    }
+
+private:
+    void SkipBlanks()
+    {
+        while (FPos < FText.size() && IsBlank(FText[FPos]))
+            ++FPos;
+    }
+
+    std::string Expected(const std::string& what)
+    {
+        std::string where = "at the end";
+        if (FPos < FText.size()) {
+            const std::string_view rest = FText.substr(FPos, 16);
+            where = "at \"" + std::string(rest) + (FText.size() - FPos > 16 ? "...\"" : "\"");
+        }
+        FWhy = "the " + FWhat + " declaration is cut short or altered: " + what + " was expected " + where;
+        return FWhy;
+    }
+
+    bool Fail(const std::string& what)
+    {
+        Expected(what);
+        return false;
+    }
+
+    bool Word(std::string_view word)
+    {
+        SkipBlanks();
+        const std::string_view rest = FText.substr(FPos);
+        if (rest.substr(0, word.size()) != word || (rest.size() > word.size() && IsNameChar(rest[word.size()])))
+            return Fail("\"" + std::string(word) + "\"");
+        FPos += word.size();
+        return true;
+    }
+
+    bool Mark(char c)
+    {
+        SkipBlanks();
+        if (FPos >= FText.size() || FText[FPos] != c)
+            return Fail(std::string("\"") + c + "\"");
+        ++FPos;
+        return true;
+    }
+
+    // A name: the placeholder in angle brackets, a C name (with "::"), or a
+    // string, as the external name of IMPLEMENT_OLECREATE often is.
+    bool Name()
+    {
+        SkipBlanks();
+        const std::size_t start = FPos;
+        if (FPos < FText.size() && FText[FPos] == '<') {
+            const std::size_t close = FText.find('>', FPos);
+            if (close != std::string_view::npos && close > FPos + 1) {
+                bool plain = true;
+                for (std::size_t i = FPos + 1; i < close; ++i)
+                    plain = plain && IsNameChar(FText[i]);
+                if (plain) {
+                    FPos = close + 1;
+                    return true;
+                }
+            }
+            return Fail("a name");
+        }
+        if (FPos + 1 < FText.size() && FText[FPos] == 'L' && FText[FPos + 1] == '"')
+            ++FPos;
+        if (FPos < FText.size() && FText[FPos] == '"') {
+            for (std::size_t i = FPos + 1; i < FText.size() && FText[i] != '\n'; ++i) {
+                if (FText[i] == '\\')
+                    ++i;
+                else if (FText[i] == '"') {
+                    FPos = i + 1;
+                    return true;
+                }
+            }
+            FPos = start;
+            return Fail("a name");
+        }
+        while (FPos < FText.size() && (IsNameChar(FText[FPos]) || FText[FPos] == ':'))
+            ++FPos;
+        if (FPos == start || std::isdigit(static_cast<unsigned char>(FText[start])))
+            return FPos = start, Fail("a name");
+        return true;
+    }
+
+    // "0x" and up to `width` hex digits (shorter values are zero-padded),
+    // then an optional integer suffix such as L or UL.
+    bool Value(std::size_t width)
+    {
+        SkipBlanks();
+        const std::size_t start = FPos;
+        if (FText.substr(FPos, 2) != "0x" && FText.substr(FPos, 2) != "0X")
+            return Fail("a hex value such as 0x" + std::string(width, '0'));
+        FPos += 2;
+        std::size_t n = 0;
+        while (FPos + n < FText.size() && IsHex(FText[FPos + n]))
+            ++n;
+        if (n == 0 || n > width) {
+            FPos = start;
+            return Fail("a hex value of at most " + std::to_string(width) + " digits");
+        }
+        FDigits += std::string(width - n, '0');
+        FDigits += FText.substr(FPos, n);
+        FPos += n;
+        while (FPos < FText.size() && (FText[FPos] == 'u' || FText[FPos] == 'U' || FText[FPos] == 'l' || FText[FPos] == 'L'))
+            ++FPos;
+        if (FPos < FText.size() && IsNameChar(FText[FPos])) {
+            FPos = start;
+            return Fail("a hex value of at most " + std::to_string(width) + " digits");
+        }
+        return true;
+    }
+
+    // Eight byte values separated by commas.
+    bool Bytes()
+    {
+        for (int i = 0; i < 8; ++i)
+            if ((i > 0 && !Mark(',')) || !Value(2))
+                return false;
+        return true;
+    }
+
+    std::string_view FText;
+    std::size_t FPos = 0;
+    std::string FDigits;
+    std::string FWhat;
+    std::string FWhy;
+};
+
+bool SameDigits(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+GuidReading ReadSourceForm(std::string_view text)
+{
+    std::string comment;
+    if (text.substr(0, 2) == "//") {
+        const std::size_t lineEnd = text.find('\n');
+        if (lineEnd == std::string_view::npos)
+            return Refused("only a comment line: the declaration below it is missing");
+        comment = std::string(Trimmed(text.substr(2, lineEnd - 2)));
+        text = Trimmed(text.substr(lineEnd + 1));
+    }
+    GuidReading reading = DeclarationReader(text).Read();
+    if (!reading.accepted || comment.empty())
+        return reading;
+    // The window's comment line names the GUID in its own letter case; a
+    // comment of the user's own that names no GUID is left alone.
+    std::string named = comment;
+    if (!AcceptGuidText(named))
+        return reading;
+    if (!SameDigits(named, reading.digits))
+        return Refused("the comment line names " + GuidToPlain(named) + " but the declaration holds " +
+                       GuidToPlain(reading.digits));
+    return Accepted(named);
+}
+
+} // namespace
+
+GuidReading ReadGuidText(std::string_view text)
+{
+    const std::string_view trimmed = Trimmed(text);
+    if (trimmed.empty())
+        return Refused("the text is empty");
+
+    std::string pasted(trimmed);
+    if (AcceptGuidText(pasted))
+        return Accepted(pasted);
+
+    if (StartsWithNoCase(trimmed, "urn:uuid:")) {
+        const std::string_view rest = trimmed.substr(9);
+        if (IsDashedForm(rest))
+            return Accepted(GuidToHex(std::string(rest)));
+        return Refused("urn:uuid: must be followed by 8-4-4-4-12 hex digits");
+    }
+
+    if (trimmed.substr(0, 2) == "//" || DeclarationAt(trimmed) != Declaration::None)
+        return ReadSourceForm(trimmed);
+
+    const std::size_t size = trimmed.size();
+    if (size == 32 || size == 36 || size == 38)
+        return Refused("it holds " + std::to_string(pasted.size()) + " hex digits; a GUID has 32");
+    return Refused("it is no GUID in any form read here (32 hex digits; 8-4-4-4-12, bare or in braces or "
+                   "parentheses; urn:uuid:; a static const GUID, DEFINE_GUID or IMPLEMENT_OLECREATE declaration)");
+}
+
+std::vector<std::string> SplitGuidTexts(std::string_view stream)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < stream.size();) {
+        std::size_t end = stream.find('\n', start);
+        if (end == std::string_view::npos)
+            end = stream.size();
+        lines.push_back(Trimmed(stream.substr(start, end - start)));
+        start = end + 1;
+    }
+    // A declaration broken over lines is joined up to its ";", but never over
+    // a blank line, a new comment or a new declaration, and never further
+    // than a declaration can reasonably be spread.
+    constexpr std::size_t kMostLines = 16;
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < lines.size();) {
+        if (lines[i].empty()) {
+            ++i;
+            continue;
+        }
+        std::string text(lines[i]);
+        std::size_t next = i + 1;
+        bool declaration = DeclarationAt(lines[i]) != Declaration::None;
+        if (lines[i].substr(0, 2) == "//" && next < lines.size() && DeclarationAt(lines[next]) != Declaration::None) {
+            text += '\n';
+            text += lines[next++];
+            declaration = true;
+        }
+        if (declaration) {
+            std::size_t joined = next;
+            std::string longer = text;
+            while (longer.find(';') == std::string::npos && joined < lines.size() && joined - i < kMostLines &&
+                   !lines[joined].empty() && lines[joined].substr(0, 2) != "//" &&
+                   DeclarationAt(lines[joined]) == Declaration::None) {
+                longer += '\n';
+                longer += lines[joined++];
+            }
+            if (longer.find(';') != std::string::npos) {
+                text = std::move(longer);
+                next = joined;
+            }
+        }
+        texts.push_back(std::move(text));
+        i = next;
+    }
+    return texts;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Reading a GUID back from text: the forms the paste rule accepts and every
+// form Tallybox writes, so that anything it printed can be fed to it again.
+// The window's Paste keeps its own, narrower rule (AcceptGuidText).
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct GuidReading {
+    bool accepted = false;
+    std::string digits; // the 32 hex digits, in the letter case they were read in
+    std::string why;    // why the text was refused, when it was
+};
+
+// Accepts, after dropping characters with codes up to 32 from both ends:
+// - what AcceptGuidText accepts (32, 36 or 38 characters holding 32 hex
+//   digits: bare, dashed, braced, or the dashed form in parentheses);
+// - "urn:uuid:" followed by the dashed form;
+// - the three source-code forms, with or without their comment line, with
+//   any names in place of the <name>, <class> and <external_name> placeholders
+//   and blanks and line breaks anywhere between the parts. When the comment
+//   line is there it must name the declaration's GUID, and the digits are
+//   read from it (its letter case is the GUID's); else from the values.
+GuidReading ReadGuidText(std::string_view text);
+
+// Splits a stream into GUID texts: one per line, blank lines skipped, CR LF
+// taken as a line end; a comment line and the declaration below it, and a
+// declaration broken over lines up to its closing ";", make one text.
+std::vector<std::string> SplitGuidTexts(std::string_view stream);

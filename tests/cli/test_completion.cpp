@@ -1,0 +1,62 @@
+// The shell completion files against the tool: every command and option
+// that bash offers is one that tallybox-cli takes, and zsh offers the same.
+#include "CliRunner.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+// What bash completes for the words of a command line, the last one being
+// the word under the cursor.
+std::vector<std::string> BashCompletes(const std::string& words)
+{
+    const std::string script = "source " COMPLETION_DIR "/tallybox-cli.bash; COMP_WORDS=(tallybox-cli " + words +
+                               "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tallybox_cli; "
+                               "printf '%s\\n' \"${COMPREPLY[@]}\"";
+    TempFolder folder;
+    WriteFileBytes(folder.File("complete.sh"), script);
+    std::istringstream in(RunShell("bash " + folder.File("complete.sh")));
+    std::vector<std::string> found;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            found.push_back(line);
+    return found;
+}
+
+TEST(Completion, BashOffersWhatTheToolTakes)
+{
+    const std::vector<std::string> commands = BashCompletes("\"\"");
+    ASSERT_GE(commands.size(), 12u);
+    EXPECT_EQ(BashCompletes("ins"), std::vector<std::string>{"inspect"});
+    EXPECT_EQ(BashCompletes("new --form def"), std::vector<std::string>{"define-guid"});
+    EXPECT_EQ(BashCompletes("new --namespace x"), std::vector<std::string>{"x500"});
+    const std::string zsh = ReadFileBytes(COMPLETION_DIR "/_tallybox-cli");
+    for (const std::string& command : commands) {
+        if (command[0] == '-' || command == "help")
+            continue;
+        EXPECT_NE(zsh.find("'" + command + ":"), std::string::npos) << command;
+        for (const std::string& option : BashCompletes(command + " -")) {
+            if (option == "--help")
+                continue;
+            // The command line is read in full before anything is done: the
+            // option (with a value, if it takes one) is taken, and the usage
+            // error names the unknown option after it.
+            const CliResult r = RunCli({command, option, "x", "--zz-unknown"});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find("unknown option '--zz-unknown'"), std::string::npos)
+                << command << " " << option << ": " << r.err;
+            EXPECT_NE(zsh.find(option.size() == 2 ? "{" + option + "," : option), std::string::npos)
+                << "zsh lacks " << command << " " << option;
+        }
+    }
+}
+
+TEST(Completion, ZshFileParses)
+{
+    if (RunShell("command -v zsh").empty())
+        GTEST_SKIP() << "zsh is not installed";
+    EXPECT_EQ(RunShell("zsh -n " COMPLETION_DIR "/_tallybox-cli 2>&1; echo $?"), "0\n");
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// What a GUID's bits say, on RFC 9562's examples (appendix A and B).
+#include "guid/GuidFacts.h"
+#include "guid/Guidformat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GuidFacts, RfcExamples)
+{
+    const struct {
+        const char* guid;
+        int version;
+        const char* time;     // nullptr: none
+        int clockSequence;    // -1: none
+        const char* node;
+    } cases[] = {
+        {"C232AB00-9414-11EC-B3C8-9F6BDECED846", 1, "2022-02-22T19:22:22.0000000Z", 0x33C8, "9f:6b:de:ce:d8:46"},
+        {"5df41881-3aed-3515-88a7-2f4a814cf09e", 3, nullptr, -1, nullptr},
+        {"919108F7-52D1-4320-9BAC-F847DB4148A8", 4, nullptr, -1, nullptr},
+        {"2ED6657D-E927-568B-95E1-2665A8AEA6A2", 5, nullptr, -1, nullptr},
+        {"1EC9414C-232A-6B00-B3C8-9F6BDECED846", 6, "2022-02-22T19:22:22.0000000Z", 0x33C8, "9f:6b:de:ce:d8:46"},
+        {"017F22E2-79B0-7CC3-98C4-DC0C0C07398F", 7, "2022-02-22T19:22:22.000Z", -1, nullptr},
+        {"2489E9AD-2EE2-8E00-8EC9-32D5F69181C0", 8, nullptr, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const GuidFacts f = InspectGuid(GuidToHex(c.guid));
+        EXPECT_EQ(f.variant, GuidVariant::Rfc) << c.guid;
+        EXPECT_EQ(f.version, c.version) << c.guid;
+        EXPECT_EQ(f.time.value_or(""), c.time ? c.time : "") << c.guid;
+        EXPECT_EQ(f.clockSequence ? int(*f.clockSequence) : -1, c.clockSequence) << c.guid;
+        EXPECT_EQ(f.node.value_or(""), c.node ? c.node : "") << c.guid;
+        EXPECT_FALSE(f.nil || f.max);
+    }
+}
+
+TEST(GuidFacts, SpecialGuidsAndOtherVariants)
+{
+    const GuidFacts nil = InspectGuid(std::string(32, '0'));
+    EXPECT_TRUE(nil.nil);
+    EXPECT_FALSE(nil.version);
+    const GuidFacts max = InspectGuid(std::string(32, 'F'));
+    EXPECT_TRUE(max.max);
+    EXPECT_FALSE(max.version);
+    // IUnknown: a Microsoft-variant GUID carries no version.
+    const GuidFacts unknown = InspectGuid("0000000000000000C000000000000046");
+    EXPECT_EQ(unknown.variant, GuidVariant::Microsoft);
+    EXPECT_FALSE(unknown.version);
+    EXPECT_EQ(InspectGuid("00000000000000000000000000000001").variant, GuidVariant::Ncs);
+    EXPECT_EQ(InspectGuid("0000000000000000E000000000000001").variant, GuidVariant::Future);
+}
+
+TEST(GuidFacts, TimesAcrossTheWholeRange)
+{
+    // The first instant of version 1 time, before the Unix epoch, and the
+    // last one of a 48-bit version 7 millisecond count.
+    EXPECT_EQ(InspectGuid("00000000000010008000000000000000").time, "1582-10-15T00:00:00.0000000Z");
+    EXPECT_EQ(InspectGuid("FFFFFFFFFFFF70008000000000000000").time, "10889-08-02T05:31:50.655Z");
+    EXPECT_EQ(IsoTimeUtc(-1, 1000), "1969-12-31T23:59:59.999Z");
+    EXPECT_EQ(IsoTimeUtc(951782400, 1), "2000-02-29T00:00:00Z");
+}
+
+} // namespace
