@@ -1,13 +1,16 @@
 # Installation and the Debian package.
 #
-# The window finds its help module, help file and licence text beside its own
-# executable, so those four live together in lib/tallybox/ and bin/tallybox is
-# a link to the program there (the program resolves /proc/self/exe, so its
-# base name, and with it its data folder, stays "Tallybox"). The command line
-# tool goes on the PATH; its clipboard keeper sits with the window program.
+# The window program and its help module live together in lib/tallybox/ and
+# bin/tallybox is a link to the program there (the program resolves
+# /proc/self/exe, so its base name, and with it its data folder, stays
+# "Tallybox"). The help file and the licence text are the same on every
+# machine: they go to share/tallybox/, where the program looks when they are
+# not beside it (as they are in a build). The command line tool goes on the
+# PATH; its clipboard keeper sits with the window program.
 include(GNUInstallDirs)
 set(TALLYBOX_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tallybox)
 set(TALLYBOX_LIBDIR lib/tallybox)
+set(TALLYBOX_SHAREDIR ${CMAKE_INSTALL_DATAROOTDIR}/tallybox)
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 if(TARGET Tallybox)
@@ -20,7 +23,7 @@ if(TARGET hhctrl)
 endif()
 if(TARGET tallybox_help)
   install(FILES ${CMAKE_BINARY_DIR}/bin/Tallybox.chm ${CMAKE_BINARY_DIR}/bin/Tallybox_license.txt
-          DESTINATION ${TALLYBOX_LIBDIR})
+          DESTINATION ${TALLYBOX_SHAREDIR})
 endif()
 if(TARGET tallybox-cli)
   install(TARGETS tallybox-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -31,16 +34,26 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
   install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${TALLYBOX_DOCDIR} RENAME copyright)
 endif()
 
-# The manual page, compressed as Debian keeps them.
+# The manual pages and the changelog, compressed as Debian keeps them.
 find_program(GZIP gzip REQUIRED)
-set(TALLYBOX_MAN_GZ ${CMAKE_BINARY_DIR}/packaging/tallybox-cli.1.gz)
-add_custom_command(
-  OUTPUT ${TALLYBOX_MAN_GZ}
-  COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/man/tallybox-cli.1 > ${TALLYBOX_MAN_GZ}
-  DEPENDS ${CMAKE_SOURCE_DIR}/man/tallybox-cli.1
-  COMMENT "Compressing the manual page")
-add_custom_target(tallybox_man ALL DEPENDS ${TALLYBOX_MAN_GZ})
-install(FILES ${TALLYBOX_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(TALLYBOX_GZIPPED)
+foreach(source_and_target
+        "man/tallybox-cli.1|tallybox-cli.1.gz|${CMAKE_INSTALL_MANDIR}/man1"
+        "man/tallybox.1|tallybox.1.gz|${CMAKE_INSTALL_MANDIR}/man1"
+        "packaging/changelog|changelog.gz|${TALLYBOX_DOCDIR}")
+  string(REPLACE "|" ";" parts "${source_and_target}")
+  list(GET parts 0 source)
+  list(GET parts 1 gzipped)
+  list(GET parts 2 destination)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/packaging/${gzipped}
+    COMMAND ${GZIP} -9nc ${CMAKE_SOURCE_DIR}/${source} > ${CMAKE_BINARY_DIR}/packaging/${gzipped}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${source}")
+  list(APPEND TALLYBOX_GZIPPED ${CMAKE_BINARY_DIR}/packaging/${gzipped})
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${gzipped} DESTINATION ${destination})
+endforeach()
+add_custom_target(tallybox_man ALL DEPENDS ${TALLYBOX_GZIPPED})
 
 # cpack -G DEB: package "tallybox"; library dependencies found by dpkg-shlibdeps,
 # plus what is loaded at run time (the SVG image plugin) or needed for text.
@@ -56,7 +69,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Brindlecot Software <tallybox@brindlecot.in
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-dejavu-core")
+# fonts-wine's Tahoma and fonts-liberation's Liberation Mono have the metrics
+# the window and the printed report are designed for.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-dejavu-core, fonts-wine, fonts-liberation")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tallybox makes GUIDs and shows them as bare hex digits, in the dashed and\n"
     "braced forms, and as static const GUID, DEFINE_GUID and IMPLEMENT_OLECREATE\n"
@@ -64,6 +79,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "a store under an ID and a description. tallybox-cli does the same from the\n"
     "shell.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# The help module in lib/tallybox/ is loaded by its full path, never through the
+# linker's search path: packing is told so (see the file), which keeps the
+# package free of needless ldconfig calls.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/CPackProject.cmake)
+set(CPACK_TALLYBOX_FILE_TYPE ${CMAKE_SOURCE_DIR}/packaging/file-type.sh)
 include(CPack)
 
 # Everything the package installs, so that packing needs only this built.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from an existing build folder, installs it with
-# apt-get and runs what it installed: tallybox-cli against a private store, and
+# Builds the Debian package from an existing build folder, checks it with
+# desktop-file-validate, appstreamcli and lintian, installs it with apt-get and
+# runs what it installed: tallybox-cli against a private store, and
 # the window program offscreen, started, seen up and ended with SIGTERM.
 # Run as root (CI) or with sudo at hand.
 set -euo pipefail
@@ -24,6 +25,23 @@ rm -f "$BUILD_DIR"/tallybox_*.deb
 deb=$(ls "$(realpath "$BUILD_DIR")"/tallybox_*.deb)
 step "built $(basename "$deb")"
 
+# The package as the desktop and Debian's checker see it. Errors and warnings
+# fail the check, except for tags on the allow-list below, each with its reason.
+desktop-file-validate desktop/com.brindlecot.Tallybox.desktop || fail "desktop-file-validate"
+appstreamcli validate --no-net desktop/com.brindlecot.Tallybox.metainfo.xml >/dev/null \
+  || fail "appstreamcli validate: $(appstreamcli validate --no-net desktop/com.brindlecot.Tallybox.metainfo.xml)"
+# Tags allowed through, one per line with the reason (none at present):
+lintian_allowed=(
+)
+suppress=()
+[ ${#lintian_allowed[@]} -gt 0 ] && suppress=(--suppress-tags "$(IFS=,; echo "${lintian_allowed[*]}")")
+lintian_out=$(lintian --tag-display-limit 0 "${suppress[@]}" "$deb" 2>&1 || true)
+if echo "$lintian_out" | grep -qE '^[EW]: '; then
+  echo "$lintian_out" >&2
+  fail "lintian reports errors or warnings outside the allow-list"
+fi
+step "desktop-file-validate, appstreamcli validate and lintian pass"
+
 # A package of the same version is not replaced by apt-get: take any old one out first.
 if dpkg-query -W -f='${Status}' tallybox 2>/dev/null | grep -q "install ok installed"; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tallybox >/dev/null
@@ -32,10 +50,11 @@ $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/nul
 step "installed"
 
 for f in /usr/bin/tallybox /usr/bin/tallybox-cli /usr/lib/tallybox/Tallybox /usr/lib/tallybox/hhctrl.ocx \
-         /usr/lib/tallybox/Tallybox.chm /usr/lib/tallybox/Tallybox_license.txt /usr/lib/tallybox/tallybox-clipboard \
+         /usr/share/tallybox/Tallybox.chm /usr/share/tallybox/Tallybox_license.txt /usr/lib/tallybox/tallybox-clipboard \
          /usr/share/applications/com.brindlecot.Tallybox.desktop /usr/share/metainfo/com.brindlecot.Tallybox.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/com.brindlecot.Tallybox.svg \
-         /usr/share/icons/hicolor/48x48/apps/com.brindlecot.Tallybox.png /usr/share/man/man1/tallybox-cli.1.gz; do
+         /usr/share/icons/hicolor/48x48/apps/com.brindlecot.Tallybox.png /usr/share/man/man1/tallybox-cli.1.gz \
+         /usr/share/man/man1/tallybox.1.gz /usr/share/doc/tallybox/changelog.gz; do
   [ -e "$f" ] || fail "the package did not install $f"
 done
 [ "$(readlink -f /usr/bin/tallybox)" = /usr/lib/tallybox/Tallybox ] || fail "/usr/bin/tallybox does not lead to /usr/lib/tallybox/Tallybox"

@@ -9,7 +9,8 @@ PACKAGES=(
   qt6-base-dev libqt6svg6 libgl-dev
   uuid-dev libchm-dev fp-utils nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  fonts-dejavu-core poppler-utils
+  fonts-dejavu-core fonts-wine fonts-liberation poppler-utils
+  lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
   zsh uuid-runtime
 )

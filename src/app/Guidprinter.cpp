@@ -1,8 +1,11 @@
 #include "app/Guidprinter.h"
 
+#include "app/CheckedPrintFile.h"
+#include "app/DesignFonts.h"
 #include "app/ExceptionDisplay.h"
 #include "app/ModalDialogs.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -13,10 +16,8 @@
 
 QFont ReportPrinterFont()
 {
-    QFont font(QStringLiteral("courier new"));
+    QFont font = DesignFixedFont(QStringLiteral("courier new"));
     font.setPointSize(10);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
     if (QFontInfo(font).fixedPitch())
         return font;
     // The family is unknown here and the match fell on a font that is not of
@@ -110,6 +111,40 @@ bool PrintPages(QPainter& p, QPrinter* printer, const tbstore::StoredEntries& en
 
 } // namespace
 
+namespace {
+
+// Keeps a control of the print dialog hidden: the dialog shows some of its
+// controls again whenever it updates them.
+class KeepHidden : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
+void SetUpReportPrintDialog(QPrintDialog& dialog)
+{
+    // The report is always printed whole, in its own order: no page range,
+    // selection, current page, page set, collation or reverse order to choose.
+    // Printing to a file stays available.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // The option flags leave the range group and the order boxes in the
+    // dialog's Options part (Qt's names for them).
+    auto* keeper = new KeepHidden(&dialog);
+    for (const char* name : {"gbPrintRange", "collate", "reverse"}) {
+        if (auto* control = dialog.findChild<QWidget*>(QLatin1String(name))) {
+            control->hide();
+            control->installEventFilter(keeper);
+        }
+    }
+}
+
 bool PrintStoredGuids(const tbstore::StoredEntries& entries, QPrinter* printer)
 {
     if (!printer)
@@ -140,14 +175,17 @@ void PrintStoredGuidsWithDialog(QWidget* owner, const tbstore::StoredEntries& en
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, owner);
-    // No page range, selection or current page: the report is always printed
-    // whole. Printing to a file stays available.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize
-                      | QAbstractPrintDialog::PrintCollateCopies);
+    SetUpReportPrintDialog(dialog);
     if (RunModal(&dialog) != QDialog::Accepted)
         return;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QString failure;
+        if (!PrintThroughCheckedFile(printer, [&entries](QPrinter* p) { return PrintStoredGuids(entries, p); },
+                                     failure))
+            ShowException(owner, QStringLiteral("The report could not be written to %1.\n\n%2")
+                                     .arg(printer.outputFileName(), failure));
+        return;
+    }
     if (!PrintStoredGuids(entries, &printer))
-        ShowException(owner, QStringLiteral("The report could not be printed on %1.")
-                                 .arg(printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                         : printer.outputFileName()));
+        ShowException(owner, QStringLiteral("The report could not be printed on %1.").arg(printer.printerName()));
 }

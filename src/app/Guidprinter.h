@@ -2,6 +2,7 @@
 #include "store/StoredEntry.h"
 
 class QFont;
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -18,6 +19,10 @@ bool PrintStoredGuids(const tbstore::StoredEntries& entries, QPrinter* printer);
 // dialog, then prints. Cancel prints nothing; a printer failure is shown in the
 // application's exception display.
 void PrintStoredGuidsWithDialog(QWidget* owner, const tbstore::StoredEntries& entries);
+
+// Sets up the print dialog for the report: printer, copies and printing to a
+// file; no page range, collation or reverse order, which the report ignores.
+void SetUpReportPrintDialog(QPrintDialog& dialog);
 
 // "courier new" at 10 points, or the closest fixed-pitch font the system has.
 QFont ReportPrinterFont();

@@ -55,7 +55,7 @@ void TdlgLicense::FormCreate()
 {
     CentreOnScreen(this);
     mmoLicense->clear();
-    const QString fileName = ExePath + QStringLiteral("Tallybox_license.txt");
+    const QString fileName = ShippedFile(QStringLiteral("Tallybox_license.txt"));
     if (!QFile::exists(fileName))
         return;
     // Whatever goes wrong while reading, the dialog opens with what it has.

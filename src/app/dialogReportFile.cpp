@@ -1,5 +1,6 @@
 #include "app/dialogReportFile.h"
 
+#include "app/DesignFonts.h"
 #include "app/DesignScale.h"
 #include "app/ExceptionDisplay.h"
 #include "app/FileChooser.h"
@@ -10,6 +11,7 @@
 #include "datafile/YdfException.h"
 #include "platform/SpecialFolders.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +35,8 @@ namespace {
 
 const char* const WinPosKey = "~WP_DRF";
 const char* const FileNameKey = "~WP_RFN";
+// The name is read back into 512 bytes with its terminating zero.
+const size_t MaxStoredName = 511;
 
 // The dialog is laid out in pixels at 120 pixels per inch.
 int Scaled(int designPixels)
@@ -87,9 +91,7 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
 {
     setObjectName(QStringLiteral("dlgReportFile"));
     setWindowTitle(QStringLiteral("Tallybox"));
-    QFont designFont(QStringLiteral("Tahoma"));
-    designFont.setPixelSize(Scaled(13));
-    setFont(designFont);
+    setFont(DesignFont(Scaled(13)));
 
     gbxDlgReportFile = new QGroupBox(this);
     gbxDlgReportFile->setObjectName(QStringLiteral("gbxDlgReportFile"));
@@ -117,10 +119,12 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 
-    // Only the width can change.
-    setFixedHeight(Scaled(127));
-    setMinimumWidth(Scaled(200));
-    resize(Scaled(414), Scaled(127));
+    // Only the width can change. The client area sits inside a 6-pixel border,
+    // and widens by whatever the label needs beyond its designed room.
+    const int border = Scaled(6);
+    setFixedHeight(Scaled(127) + 2 * border);
+    setMinimumWidth(Scaled(200) + 2 * border + LabelOverhang());
+    resize(Scaled(414) + 2 * border + LabelOverhang(), Scaled(127) + 2 * border);
     move(0, 0);
     PlaceControls();
     UpdateOkButton();
@@ -132,17 +136,31 @@ void TdlgReportFile::SetSource(TGuidDataFile* dataFile, const tbstore::StoredEnt
     FEntries = entries;
 }
 
+int TdlgReportFile::LabelOverhang() const
+{
+    // The edit box starts 6 pixels after the label's text, never before its designed place.
+    const int labelEnd = Scaled(16) + lblReportFile->sizeHint().width() + Scaled(6);
+    return std::max(0, labelEnd - Scaled(122));
+}
+
 void TdlgReportFile::PlaceControls()
 {
     // Controls anchored on the right follow the right edge; the edit box widens.
-    const int grow = width() - Scaled(414);
-    gbxDlgReportFile->setGeometry(0, 0, width(), Scaled(81));
+    const int border = Scaled(6);
+    const int shift = LabelOverhang();
+    const int clientWidth = width() - 2 * border;
+    const int grow = clientWidth - Scaled(414) - shift;
+    gbxDlgReportFile->setGeometry(border, border, clientWidth, Scaled(81));
     lblReportFile->move(Scaled(16), Scaled(33));
     lblReportFile->adjustSize();
-    ebxReportFileName->setGeometry(Scaled(122), Scaled(29), std::max(0, Scaled(249) + grow), Scaled(24));
-    btnFileDilog->setGeometry(Scaled(377) + grow, Scaled(29), Scaled(25), Scaled(25));
-    btnOk->setGeometry(Scaled(250) + grow, Scaled(96), Scaled(75), Scaled(25));
-    btnCancel->setGeometry(Scaled(339) + grow, Scaled(96), Scaled(75), Scaled(25));
+    ebxReportFileName->setGeometry(Scaled(122) + shift, Scaled(29), std::max(0, Scaled(249) + grow), Scaled(24));
+    btnFileDilog->setGeometry(Scaled(377) + shift + grow, Scaled(29), Scaled(25), Scaled(25));
+    // The buttons keep their designed size unless their captions need more.
+    const int cancelWidth = std::max(Scaled(75), btnCancel->sizeHint().width());
+    const int okWidth = std::max(Scaled(75), btnOk->sizeHint().width());
+    const int cancelLeft = border + clientWidth - cancelWidth;
+    btnCancel->setGeometry(cancelLeft, border + Scaled(96), cancelWidth, Scaled(25));
+    btnOk->setGeometry(cancelLeft - Scaled(14) - okWidth, border + Scaled(96), okWidth, Scaled(25));
 }
 
 void TdlgReportFile::resizeEvent(QResizeEvent* event)
@@ -197,8 +215,9 @@ void TdlgReportFile::FormClose()
             // An empty name writes nothing: the previous name stays.
             // A name the store file's code page cannot hold would come back as
             // another name: it is not stored, and the previous one stays.
+            // So would one longer than the 511 characters read back.
             std::string name;
-            if (Utf8ToCp1252(ebxReportFileName->text().toStdString(), name))
+            if (Utf8ToCp1252(ebxReportFileName->text().toStdString(), name) && name.size() <= MaxStoredName)
                 FDataFile->WriteString(FileNameKey, name.c_str());
         } catch (...) {
             ShowCurrentException(this);
@@ -221,9 +240,10 @@ void TdlgReportFile::UpdateOkButton()
 
 void TdlgReportFile::btnFileDilogClick()
 {
+    // The documents folder, or the home folder when there is none.
     QString start = QString::fromStdString(PersonalFolder());
-    if (start.isEmpty())
-        start = QStringLiteral("/");
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
     const std::optional<QString> chosen =
         ChooseFileName(this, start, {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
     if (chosen)

@@ -49,6 +49,7 @@ protected:
 
 private:
     void PlaceControls();
+    int LabelOverhang() const;
     void ReportFailure(const QString& message);
 
     TGuidDataFile* FDataFile = nullptr;

@@ -1,5 +1,7 @@
 #include "app/dialogStore.h"
 
+#include "app/DescriptionMemo.h"
+#include "app/DesignFonts.h"
 #include "app/DesignScale.h"
 #include "app/EntryModel.h"
 #include "app/ExceptionDisplay.h"
@@ -16,8 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolTip>
-#include <QValidator>
 
+#include <algorithm>
 #include <cstring>
 
 TdlgStore* dlgStore = nullptr;
@@ -27,20 +29,9 @@ const char* const TdlgStore::RefusedText =
 
 namespace {
 
-// Accepts only what the store file can hold, by the store's own rule.
-class DescriptionValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        return tbstore::CheckDescription(input.toStdString()) ? Invalid : Acceptable;
-    }
-};
-
 QFont CourierNew(int pixelSize)
 {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
+    QFont font = DesignFixedFont();
     font.setPixelSize(pixelSize);
     return font;
 }
@@ -54,43 +45,50 @@ TdlgStore::TdlgStore(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     const auto px = [this](int design) { return ScaledToScreen(this, design); };
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(px(13));
-    setFont(font);
+    setFont(DesignFont(px(13)));
     const int border = px(4);
-    setFixedSize(px(477) + 2 * border, px(192) + 2 * border);
 
     gbxdlgStore = new QGroupBox(QStringLiteral("Store GUID"), this);
-    gbxdlgStore->setGeometry(border, border, px(477), px(145));
     lblId = new QLabel(QStringLiteral("ID:"), gbxdlgStore);
     lblId->move(px(9), px(32));
     lblGuid = new QLabel(QStringLiteral("GUID:"), gbxdlgStore);
     lblGuid->move(px(9), px(63));
     lblDescription = new QLabel(QStringLiteral("Description:"), gbxdlgStore);
     lblDescription->move(px(9), px(91));
+    // The boxes start 6 pixels after the longest label, never before their
+    // designed place; the dialog widens by what that takes.
+    int labelEnd = 0;
+    for (QLabel* label : {lblId, lblGuid, lblDescription}) {
+        label->adjustSize();
+        labelEnd = std::max(labelEnd, label->x() + label->width() + px(6));
+    }
+    const int shift = std::max(0, labelEnd - px(91));
+    setFixedSize(px(477) + shift + 2 * border, px(192) + 2 * border);
+    gbxdlgStore->setGeometry(border, border, px(477) + shift, px(145));
 
     ebxID = new QLineEdit(gbxdlgStore);
-    ebxID->setGeometry(px(91), px(28), px(53), px(25));
+    ebxID->setGeometry(px(91) + shift, px(28), px(53), px(25));
     ebxID->setReadOnly(true);
     ebxID->setFont(CourierNew(px(15)));
     ebxGuid = new QLineEdit(gbxdlgStore);
-    ebxGuid->setGeometry(px(91), px(59), px(373), px(25));
+    ebxGuid->setGeometry(px(91) + shift, px(59), px(373), px(25));
     ebxGuid->setReadOnly(true);
     ebxGuid->setFont(CourierNew(px(15)));
-    mmoDescription = new QLineEdit(gbxdlgStore);
-    mmoDescription->setGeometry(px(91), px(91), px(373), px(40));
+    mmoDescription = new DescriptionMemo(gbxdlgStore);
+    mmoDescription->setGeometry(px(91) + shift, px(91), px(373), px(40));
     mmoDescription->setFont(CourierNew(px(15)));
     mmoDescription->setMaxLength(kMaxDescription);
-    mmoDescription->setValidator(new DescriptionValidator(mmoDescription));
     mmoDescription->clear();
-    connect(mmoDescription, &QLineEdit::inputRejected, this, &TdlgStore::DescriptionRefused);
+    connect(mmoDescription, &DescriptionMemo::inputRejected, this, &TdlgStore::DescriptionRefused);
+    lblId->setBuddy(ebxID);
+    lblGuid->setBuddy(ebxGuid);
     lblDescription->setBuddy(mmoDescription);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
-    btnOk->setGeometry(border + px(312), border + px(157), px(76), px(26));
+    btnOk->setGeometry(border + shift + px(312), border + px(157), px(76), px(26));
     btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setGeometry(border + px(403), border + px(157), px(74), px(26));
+    btnCancel->setGeometry(border + shift + px(403), border + px(157), px(74), px(26));
     btnCancel->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, this, &TdlgStore::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TdlgStore::btnCancelClick);

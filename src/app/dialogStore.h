@@ -1,7 +1,8 @@
 #pragma once
 // The store dialog: shows the ID under which the current GUID is kept, the GUID,
-// and a one-line description of at most 47 characters. OK or Cancel only; the
+// and a one-line description of at most 47 characters, in a two-line memo. OK or Cancel only; the
 // Store command of the main window reads the ID and the description back.
+#include "app/DescriptionMemo.h"
 #include "store/EntryRules.h"
 
 #include <QDialog>
@@ -10,6 +11,7 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+
 class QPushButton;
 class TfrmMain;
 
@@ -39,7 +41,7 @@ public:
     QLabel* lblDescription;
     QLineEdit* ebxID;
     QLineEdit* ebxGuid;
-    QLineEdit* mmoDescription;
+    DescriptionMemo* mmoDescription;
     QPushButton* btnOk;
     QPushButton* btnCancel;
 

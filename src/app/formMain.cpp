@@ -1,5 +1,7 @@
 #include "app/formMain.h"
 
+#include "app/Accessibility.h"
+#include "app/DesignFonts.h"
 #include "app/DesignScale.h"
 #include "app/EntryModel.h"
 #include "app/ExceptionDisplay.h"
@@ -41,12 +43,15 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,6 +83,20 @@ std::string ToBytes(const QString& text)
 
 const char* const OpenFailureLead = "The store file cannot be opened. Stored GUIDs are not available in this run.\n\n";
 
+// The width at which a combo box's text field holds its longest item whole:
+// the style's frame and arrow, measured at a trial width, plus that item.
+int WidthShowingEveryItem(const QComboBox* combo, int trialWidth)
+{
+    int longest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        longest = std::max(longest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.rect = QRect(0, 0, trialWidth, combo->sizeHint().height());
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    return longest + (trialWidth - field.width()) + 1;
+}
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
@@ -86,9 +105,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QString::fromLatin1(Caption));
     setWindowIcon(RenderedPicture("tallybox", {16, 32, 48, 64}));
     setContextMenuPolicy(Qt::NoContextMenu);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(Scaled(13));
-    setFont(font);
+    setFont(DesignFont(Scaled(13)));
 
     BuildActions();
     BuildMenus();
@@ -101,6 +118,12 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     mmoGuid->blockSignals(true);
     mmoGuid->setPlainText(QStringLiteral("mmoGuid"));
     mmoGuid->blockSignals(false);
+
+    // Keyboard and screen-reader access: menu mnemonics above, F10, a focus
+    // frame on the display and names for the controls without text.
+    OpenMenuBarOnF10(this);
+    ShowFocusFrame(mmoGuid);
+    NameMainWindowControls(this);
 
     setMinimumSize(Scaled(520), Scaled(310));
     resize(Scaled(597), Scaled(467) + MainMenu1->sizeHint().height());
@@ -175,6 +198,10 @@ void TfrmMain::BuildActions()
                    "tbb_copy", &TfrmMain::actCopyExecute);
     actPaste = make("actPaste", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), nullptr,
                     &TfrmMain::actPasteExecute);
+    // Paste also follows the clipboard itself, so that a GUID copied in another
+    // program can be pasted at once; the other commands keep their events.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { actPaste->setEnabled(!ReadClipboardText().isEmpty()); });
 }
 
 void TfrmMain::BuildMenus()
@@ -187,12 +214,12 @@ void TfrmMain::BuildMenus()
         return item;
     };
 
-    mnuFile = MainMenu1->addMenu(QStringLiteral("File"));
+    mnuFile = MainMenu1->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuExit = plain(mnuFile, QStringLiteral("Exit"), "mnuExit");
     connect(mnuExit, &QAction::triggered, this, &TfrmMain::mnuExitClick);
 
-    mnuGuid = MainMenu1->addMenu(QStringLiteral("Guid"));
+    mnuGuid = MainMenu1->addMenu(QStringLiteral("&Guid"));
     mnuGuid->setObjectName(QStringLiteral("mnuGuid"));
     mnuNew = MenuItem(mnuGuid, actNewGuid, "mnuNew");
     Store = MenuItem(mnuGuid, actStore, "Store");
@@ -202,14 +229,14 @@ void TfrmMain::BuildMenus()
     mnuGuid->addSeparator();
     mnuDelete = MenuItem(mnuGuid, actDelete, "mnuDelete");
 
-    mnuTools = MainMenu1->addMenu(QStringLiteral("Tools"));
+    mnuTools = MainMenu1->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
     mnuTextFile = plain(mnuTools, QStringLiteral("Save to File ..."), "mnuTextFile");
     mnuPrint = plain(mnuTools, QStringLiteral("Print Report ..."), "mnuPrint");
     connect(mnuTextFile, &QAction::triggered, this, &TfrmMain::mnuTextFileClick);
     connect(mnuPrint, &QAction::triggered, this, &TfrmMain::mnuPrintClick);
 
-    mnuHelp = MainMenu1->addMenu(QStringLiteral("Help"));
+    mnuHelp = MainMenu1->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuShowHelp = plain(mnuHelp, QStringLiteral("Help"), "mnuShowHelp");
     mnuShowHelp->setShortcut(QKeySequence(Qt::Key_F1));
@@ -271,7 +298,6 @@ void TfrmMain::BuildToolBar()
 
     pnlFormats = new QWidget(ToolBar);
     pnlFormats->setObjectName(QStringLiteral("pnlFormats"));
-    pnlFormats->setFixedWidth(Scaled(198));
     pnlFormats->setMinimumHeight(Scaled(40));
     auto* panelLayout = new QVBoxLayout(pnlFormats);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -287,6 +313,10 @@ void TfrmMain::BuildToolBar()
     SetHint(cbxFormat, QStringLiteral("GUID format|Format for the GUID display and copy to clipboard"));
     connect(cbxFormat, &QComboBox::activated, this, &TfrmMain::cbxFormatChange);
     lblFormats->setBuddy(cbxFormat);
+    // The panel is as wide as designed, or wider when the font needs it to
+    // show the longest format name whole.
+    pnlFormats->setFixedWidth(
+        std::max({Scaled(198), WidthShowingEveryItem(cbxFormat, Scaled(198)), lblFormats->sizeHint().width()}));
     panelLayout->addWidget(lblFormats);
     panelLayout->addWidget(cbxFormat);
     ToolBar->addWidget(pnlFormats);
@@ -336,8 +366,7 @@ void TfrmMain::BuildClientArea()
     lvStored->header()->setStretchLastSection(false);
     lvStored->header()->setMinimumSectionSize(Scaled(24));
     lvStored->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    QFont listFont(QStringLiteral("Courier New"));
-    listFont.setStyleHint(QFont::TypeWriter);
+    QFont listFont = DesignFixedFont();
     listFont.setPixelSize(Scaled(13));
     lvStored->setFont(listFont);
     lvStored->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -383,6 +412,11 @@ bool TfrmMain::CreationStep(const std::function<void()>& step)
         return true;
     } catch (const CYdfException& e) {
         ShowException(this, DataFileFailureText(e, DataFilePath));
+    } catch (const HtmlError&) {
+        // Help errors are not of the platform's own kind: while the window is
+        // created they are reported with the generic text, and the program
+        // runs without help.
+        ShowException(this, QString());
     } catch (...) {
         ShowCurrentException(this);
     }
@@ -415,8 +449,13 @@ void TfrmMain::FormCreate()
     // file, the settings it holds and the list; everything else still runs.
     CreationStep([this] { WriteInstanceHandle(WindowHandle(this)); });
 
-    lvStored->setColumnWidth(0, 40);
-    lvStored->setColumnWidth(1, 320);
+    // The designed widths, or more where the list's font needs it to show a
+    // three-digit ID, its heading and a whole GUID.
+    const QFontMetrics listText(lvStored->font());
+    const int padding = 2 * lvStored->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    lvStored->setColumnWidth(0, std::max({40, listText.horizontalAdvance(QStringLiteral("000")) + padding,
+                                          lvStored->header()->sectionSizeHint(0)}));
+    lvStored->setColumnWidth(1, std::max(320, listText.horizontalAdvance(QString(36, QLatin1Char('D'))) + padding));
 
     const QString program = QString::fromStdString(ProgramFile());
     ExePath = QString::fromStdString(ProgramFolder());
@@ -445,7 +484,7 @@ void TfrmMain::FormCreate()
     if (FDataFile)
         CreationStep([this] { LoadStoredList(); });
     AssignHints();
-    CreationStep([] { InitHtmlHelp(ExePath + QLatin1String("Tallybox.chm")); });
+    CreationStep([] { InitHtmlHelp(ShippedFile(QStringLiteral("Tallybox.chm"))); });
 }
 
 void TfrmMain::LoadStoredList()

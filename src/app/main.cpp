@@ -11,6 +11,24 @@
 #include <QCoreApplication>
 #include <QSessionManager>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without a display Qt would abort while it starts; say what is missing instead.
+bool HasGraphicalSession()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     InstanceLock lock; // held until the process ends
@@ -22,7 +40,21 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (!HasGraphicalSession()) {
+        std::fputs("tallybox: this is a desktop program and needs a graphical session, "
+                   "but neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
+                   "Start it from the desktop's menu or a terminal of the desktop session "
+                   "(tallybox-cli works without one).\n",
+                   stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
+    // The window belongs to its menu entry: the desktop file's name on Wayland,
+    // the window class "Tallybox" (the entry's StartupWMClass) on X11, whatever
+    // name the program was started by.
+    QGuiApplication::setApplicationName(QStringLiteral("Tallybox"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brindlecot.Tallybox"));
     // A request to end (SIGTERM, SIGINT, SIGHUP) counts from here on, also while
     // a message box of the window's creation is open.
     QuitSignals quitSignals;

@@ -178,6 +178,33 @@ QString ChmFile::topicForContext(std::uint32_t contextId) const
     return {};
 }
 
+QStringList ChmFile::objectPaths() const
+{
+    QStringList paths;
+    if (!m_file)
+        return paths;
+    const auto collect = [](chmFile*, chmUnitInfo* unit, void* context) -> int {
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(unit->path));
+        return CHM_ENUMERATOR_CONTINUE;
+    };
+    chm_enumerate(m_file, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, collect, &paths);
+    return paths;
+}
+
+// #SYSTEM code 1 names the index file; a file compiled without it may still
+// carry one under its own name.
+QString ChmFile::indexFile() const
+{
+    const QString named = systemString(1);
+    if (!named.isEmpty() && contains(named))
+        return ArchivePath(named);
+    for (const QString& path : objectPaths()) {
+        if (path.endsWith(QLatin1String(".hhk"), Qt::CaseInsensitive))
+            return path;
+    }
+    return {};
+}
+
 QString ChmFile::resolveCompiledPath(const QString& compiledPath) const
 {
     QString path = compiledPath;

@@ -3,6 +3,7 @@
 // pictures and style sheets, its title, its default topic and its context map.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 
@@ -30,6 +31,10 @@ public:
     QString defaultTopic() const; // archive path of the default topic, may be empty
     // Archive path (with any "#anchor") of the topic mapped to contextId, or empty.
     QString topicForContext(std::uint32_t contextId) const;
+    // Archive paths of every file object, such as "/main.htm", in archive order.
+    QStringList objectPaths() const;
+    // Archive path of the keyword index (the compiled project's .hhk), or empty.
+    QString indexFile() const;
 
     // Objects larger than this are treated as unreadable.
     static constexpr std::int64_t kMaxObjectSize = 64 * 1024 * 1024;

@@ -1,11 +1,20 @@
 #include "helpviewer/HelpViewer.h"
 
+#include "helpviewer/HelpPages.h"
+
 #include <QAction>
+#include <algorithm>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolBar>
@@ -36,7 +45,22 @@ QString MessagePage(const QString& message)
         .arg(QObject::tr("Help is not available").toHtmlEscaped(), message.toHtmlEscaped());
 }
 
+// A control with its object name (for tests) and its accessible name.
+template <typename T>
+T* Named(QWidget* parent, const char* objectName, const QString& accessibleName)
+{
+    auto* control = new T(parent);
+    control->setObjectName(QLatin1String(objectName));
+    control->setAccessibleName(accessibleName);
+    return control;
+}
+
 } // namespace
+
+QString DamagedPageText()
+{
+    return QObject::tr("This page could not be read from the help file. The file may be damaged.");
+}
 
 HelpBrowser::HelpBrowser(const ChmFile& file, QWidget* parent) : QTextBrowser(parent), m_file(file)
 {
@@ -51,18 +75,16 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name)
     if (name.scheme() != QLatin1String(kHelpScheme))
         return {};
     const auto data = m_file.read(name.path());
-    if (!data) {
+    // A page that does not decode as text comes from damaged content.
+    const auto page = data && type == QTextDocument::HtmlResource ? DecodePage(*data) : std::nullopt;
+    if (!data || (type == QTextDocument::HtmlResource && !page)) {
         if (type == QTextDocument::HtmlResource)
-            return MessagePage(tr("This page could not be read from the help file. The file may be damaged."));
+            return MessagePage(DamagedPageText());
         return {};
     }
     switch (type) {
-    case QTextDocument::HtmlResource: {
-        QStringDecoder decoder = QStringDecoder::decoderForHtml(*data);
-        if (!decoder.isValid())
-            decoder = QStringDecoder(QStringDecoder::Utf8);
-        return QString(decoder.decode(*data));
-    }
+    case QTextDocument::HtmlResource:
+        return *page;
     case QTextDocument::StyleSheetResource:
         return QString::fromUtf8(*data);
     case QTextDocument::ImageResource:
@@ -77,7 +99,23 @@ HelpViewer::HelpViewer(QWidget* parent) : QMainWindow(parent), m_browser(new Hel
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("HelpViewer"));
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
-    setCentralWidget(m_browser);
+    // The pages set their own colours, light in any desktop theme; the space
+    // around them matches.
+    QPalette page = m_browser->palette();
+    page.setColor(QPalette::Base, Qt::white);
+    page.setColor(QPalette::Text, Qt::black);
+    m_browser->setPalette(page);
+
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(buildSidePanel());
+    splitter->addWidget(m_browser);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 560});
+    setCentralWidget(splitter);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     QToolBar* bar = addToolBar(tr("Navigation"));
     bar->setObjectName(QStringLiteral("HelpNavigation"));
@@ -105,7 +143,98 @@ HelpViewer::HelpViewer(QWidget* parent) : QMainWindow(parent), m_browser(new Hel
     connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::onAnchorClicked);
     connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpViewer::updateTitle);
 
-    resize(760, 560);
+    resize(960, 600);
+}
+
+QWidget* HelpViewer::buildSidePanel()
+{
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("HelpTabs"));
+
+    auto* indexPage = new QWidget(m_tabs);
+    auto* indexLayout = new QVBoxLayout(indexPage);
+    m_indexFilter = Named<QLineEdit>(indexPage, "HelpIndexFilter", tr("Keyword"));
+    m_indexFilter->setPlaceholderText(tr("Type a keyword"));
+    m_indexList = Named<QListWidget>(indexPage, "HelpIndexList", tr("Index"));
+    indexLayout->addWidget(m_indexFilter);
+    indexLayout->addWidget(m_indexList);
+    m_tabs->addTab(indexPage, tr("&Index"));
+
+    auto* searchPage = new QWidget(m_tabs);
+    auto* searchLayout = new QVBoxLayout(searchPage);
+    m_searchText = Named<QLineEdit>(searchPage, "HelpSearchText", tr("Words to find"));
+    m_searchText->setPlaceholderText(tr("Words to find"));
+    auto* searchButton = new QPushButton(tr("&Search"), searchPage);
+    searchButton->setObjectName(QStringLiteral("HelpSearchButton"));
+    m_searchResults = Named<QListWidget>(searchPage, "HelpSearchResults", tr("Pages found"));
+    searchLayout->addWidget(m_searchText);
+    searchLayout->addWidget(searchButton);
+    searchLayout->addWidget(m_searchResults);
+    m_tabs->addTab(searchPage, tr("Sea&rch"));
+
+    connect(m_indexFilter, &QLineEdit::textChanged, this, &HelpViewer::filterIndex);
+    connect(m_indexFilter, &QLineEdit::returnPressed, this, [this] {
+        for (int i = 0; i < m_indexList->count(); ++i) {
+            if (!m_indexList->item(i)->isHidden()) {
+                openListItem(m_indexList->item(i));
+                return;
+            }
+        }
+    });
+    connect(m_searchText, &QLineEdit::returnPressed, this, &HelpViewer::runSearch);
+    connect(searchButton, &QPushButton::clicked, this, &HelpViewer::runSearch);
+    for (QListWidget* list : {m_indexList, m_searchResults})
+        connect(list, &QListWidget::itemActivated, this, &HelpViewer::openListItem);
+    return m_tabs;
+}
+
+void HelpViewer::fillIndex()
+{
+    m_indexList->clear();
+    m_searchResults->clear();
+    const QString index = m_file.indexFile();
+    const auto data = index.isEmpty() ? std::nullopt : m_file.read(index);
+    const auto text = data ? DecodePage(*data) : std::nullopt;
+    if (!text)
+        return;
+    QList<HelpTopicLink> links = ReadSitemap(*text);
+    std::stable_sort(links.begin(), links.end(), [](const HelpTopicLink& a, const HelpTopicLink& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    for (const HelpTopicLink& link : links) {
+        auto* item = new QListWidgetItem(link.name, m_indexList);
+        item->setData(Qt::UserRole, link.topic);
+    }
+    filterIndex(m_indexFilter->text());
+}
+
+void HelpViewer::filterIndex(const QString& text)
+{
+    for (int i = 0; i < m_indexList->count(); ++i) {
+        QListWidgetItem* item = m_indexList->item(i);
+        item->setHidden(!item->text().startsWith(text.trimmed(), Qt::CaseInsensitive));
+    }
+}
+
+void HelpViewer::runSearch()
+{
+    m_searchResults->clear();
+    if (!m_file.isOpen())
+        return;
+    const QList<HelpTopicLink> hits = SearchPages(m_file, m_searchText->text());
+    for (const HelpTopicLink& hit : hits) {
+        auto* item = new QListWidgetItem(hit.name, m_searchResults);
+        item->setData(Qt::UserRole, hit.topic);
+    }
+    if (hits.isEmpty() && !m_searchText->text().trimmed().isEmpty())
+        new QListWidgetItem(tr("No page holds these words."), m_searchResults);
+}
+
+void HelpViewer::openListItem(QListWidgetItem* item)
+{
+    const QString topic = item ? item->data(Qt::UserRole).toString() : QString();
+    if (!topic.isEmpty() && m_file.isOpen())
+        showTopic(topic);
 }
 
 bool HelpViewer::openFile(const QString& helpFile)
@@ -116,12 +245,15 @@ bool HelpViewer::openFile(const QString& helpFile)
     m_browser->setSource(QUrl());
     if (!m_file.open(helpFile)) {
         m_title.clear();
+        m_indexList->clear();
+        m_searchResults->clear();
         showMessage(tr("The help file \"%1\" could not be opened. It is missing, damaged or "
                        "not a compiled help file.")
                         .arg(helpFile));
         return false;
     }
     m_title = m_file.title();
+    fillIndex();
     return true;
 }
 
@@ -145,7 +277,8 @@ void HelpViewer::showDefaultTopic(const QString& helpFile)
 
 void HelpViewer::showTopic(const QString& topic)
 {
-    if (topic.isEmpty() || !m_file.read(topic.section(QLatin1Char('#'), 0, 0))) {
+    const auto data = topic.isEmpty() ? std::nullopt : m_file.read(topic.section(QLatin1Char('#'), 0, 0));
+    if (!data || !DecodePage(*data)) {
         showMessage(tr("The help file \"%1\" has no page that can be shown. It may be damaged.")
                         .arg(m_file.path()));
         return;

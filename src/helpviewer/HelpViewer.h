@@ -1,6 +1,7 @@
 #pragma once
 // The help window: a browser over the pages of one compiled help file, with
-// back, forward and home. Everything it shows comes out of the help file; it
+// back, forward and home, a keyword index and a search over the pages.
+// Everything it shows comes out of the help file; it
 // runs nothing, and it opens outside addresses in the desktop's browser only
 // when the user clicks such a link.
 #include "helpviewer/ChmFile.h"
@@ -10,6 +11,13 @@
 #include <cstdint>
 
 class QAction;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QTabWidget;
+
+// The text shown in place of a page that cannot be read or is not text.
+QString DamagedPageText();
 
 // URL scheme of pages inside the open help file: "chm:/main.htm".
 inline constexpr char kHelpScheme[] = "chm";
@@ -38,6 +46,11 @@ public:
     const ChmFile& file() const { return m_file; }
 
 private:
+    QWidget* buildSidePanel();
+    void fillIndex();
+    void filterIndex(const QString& text);
+    void runSearch();
+    void openListItem(QListWidgetItem* item);
     bool openFile(const QString& helpFile);
     void showTopic(const QString& topic);
     void showMessage(const QString& message);
@@ -51,4 +64,9 @@ private:
     QAction* m_forward;
     QAction* m_home;
     QString m_title;
+    QTabWidget* m_tabs = nullptr;
+    QLineEdit* m_indexFilter = nullptr;
+    QListWidget* m_indexList = nullptr;
+    QLineEdit* m_searchText = nullptr;
+    QListWidget* m_searchResults = nullptr;
 };

@@ -2,10 +2,12 @@
 // store file from one use to the next.
 #include "app/dialogReportFile.h"
 
+#include "app/FileChooser.h"
 #include "app/MessageBoxAnswer.h"
 #include "datafile/Guiddatafile.h"
 
 #include <QApplication>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,14 +89,34 @@ TEST_F(ReportFileSettings, NameThatCannotBeKeptLeavesThePreviousOne)
         dialog->ebxReportFileName->setText(name);
         dialog->close();
     }
-    // An empty name, and one with characters the store file's code page lacks.
-    for (const QString& other : {QString(), dir.filePath(QStringLiteral("\u62a5\u544a.txt"))}) {
+    // An empty name, one with characters the store file's code page lacks, and
+    // one longer than the 511 characters that are read back.
+    const QString longName = dir.filePath(QString(512, QLatin1Char('n')));
+    for (const QString& other : {QString(), dir.filePath(QStringLiteral("\u62a5\u544a.txt")), longName}) {
         auto dialog = Open();
         dialog->ebxReportFileName->setText(other);
         QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
         EXPECT_EQ(StoredName(), name);
         EXPECT_EQ(Open()->ebxReportFileName->text(), name);
     }
+}
+
+// Without a documents folder the chooser opens in the home folder.
+TEST_F(ReportFileSettings, ChooserStartsInTheHomeFolderWithoutDocuments)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    auto dialog = Open();
+    FileChooser::SetNextFileName(QString()); // cancelled
+    QTest::mouseClick(dialog->btnFileDilog, Qt::LeftButton);
+    const QString shown = QDir(FileChooser::LastFolder()).absolutePath();
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(shown, QDir(home.path()).absolutePath());
+    EXPECT_TRUE(dialog->ebxReportFileName->text().isEmpty());
 }
 
 TEST_F(ReportFileSettings, FailedReportStillSavesTheSettings)

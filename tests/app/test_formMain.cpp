@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,16 +223,21 @@ TEST_F(MainWindow, ClearKeepsTheGuidForTheNextFormatChange)
 
 TEST_F(MainWindow, EnablingRuleFollowsItsEventsOnly)
 {
-    // Paste follows the clipboard only when the rule runs.
+    // Paste follows the clipboard as it changes, and whenever the rule runs.
     QApplication::clipboard()->setText(QStringLiteral("anything"));
-    EXPECT_FALSE(w->actPaste->isEnabled());
+    EXPECT_TRUE(w->actPaste->isEnabled());
     emit w->pumEdit->aboutToShow();
     EXPECT_TRUE(w->actPaste->isEnabled());
     EXPECT_TRUE(w->pumPaste->isEnabled()); // menu entries mirror their command
     EXPECT_TRUE(w->mnuPaste->isEnabled());
 
-    // A clipboard emptied since then: Paste still runs and warns with an empty excerpt.
-    QApplication::clipboard()->clear();
+    // A clipboard whose text went without a change signal: Paste still runs
+    // and warns with an empty excerpt.
+    {
+        const QSignalBlocker quiet(QApplication::clipboard());
+        QApplication::clipboard()->clear();
+    }
+    EXPECT_TRUE(w->actPaste->isEnabled());
     auto box = AnswerMessageBox([this] { w->actPaste->trigger(); });
     ASSERT_TRUE(box->shown);
     EXPECT_TRUE(box->text.endsWith("\"\""));
@@ -314,7 +320,7 @@ TEST_F(MainWindow, MenusCarryTheirCommands)
     QStringList menus;
     for (QAction* a : w->MainMenu1->actions())
         menus << a->text();
-    EXPECT_EQ(menus, QStringList({"File", "Guid", "Tools", "Help"}));
+    EXPECT_EQ(menus, QStringList({"&File", "&Guid", "&Tools", "&Help"}));
 
     // A menu entry runs its command.
     PickFormat(1);

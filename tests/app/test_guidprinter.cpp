@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -153,6 +154,10 @@ TEST(ReportPrinterFont, IsFixedPitchAtTenPoints)
     const QFont font = ReportPrinterFont();
     EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
     EXPECT_EQ(font.pointSize(), 10);
+    // With fonts-liberation installed, the font with Courier New's metrics.
+    if (QFile::exists(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"))) {
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Mono"));
+    }
 }
 
 TEST_F(PrintedReport, FewEntriesMakeOnePage)

@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -239,10 +240,8 @@ TEST_F(StoredList, DescriptionBoxRefusesWhatTheCoreRefuses)
     Start();
     TdlgStore dialog(w.get());
     for (const auto& c : entrycases::DescriptionCases()) {
-        QString text = QString::fromStdString(c.text);
-        int at = 0;
-        const bool taken = text.size() <= dialog.mmoDescription->maxLength() &&
-                           dialog.mmoDescription->validator()->validate(text, at) == QValidator::Acceptable;
+        const QString text = QString::fromStdString(c.text);
+        const bool taken = text.toUcs4().size() <= dialog.mmoDescription->maxLength() && DescriptionMemo::Allowed(text);
         EXPECT_EQ(taken, c.accepted) << ::testing::PrintToString(c.text);
     }
 }
@@ -458,7 +457,7 @@ TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
     Start();
     w->actNewGuid->trigger();
     StoreWith([](TdlgStore* d) {
-        QLineEdit* box = d->mmoDescription;
+        auto* box = d->mmoDescription;
         QTest::keyClicks(box, QString(50, QLatin1Char('x')));
         EXPECT_EQ(box->text(), QString(47, QLatin1Char('x')));
         box->clear();
@@ -474,6 +473,22 @@ TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
         EXPECT_EQ(box->text(), QStringLiteral("é€ "));
         QApplication::clipboard()->setText(QStringLiteral("two\nlines"));
         box->paste();
+        EXPECT_EQ(box->text(), QStringLiteral("é€ "));
+        // A line copied from a terminal: its line break is dropped, the rest kept.
+        for (const char* ending : {"\n", "\r\n"}) {
+            QApplication::clipboard()->setText(QStringLiteral("ab") + QLatin1String(ending));
+            box->paste();
+            EXPECT_EQ(box->text(), QStringLiteral("é€ ab")) << ending;
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Backspace);
+        }
+        QApplication::clipboard()->setText(QStringLiteral("ab\n\n"));
+        box->paste();
+        EXPECT_EQ(box->text(), QStringLiteral("é€ "));
+        // Text from an input method keeps the rule too.
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("\u03a9"));
+        QApplication::sendEvent(box, &composed);
         EXPECT_EQ(box->text(), QStringLiteral("é€ "));
         QApplication::clipboard()->setText(QString(60, QLatin1Char('y')));
         box->paste();
