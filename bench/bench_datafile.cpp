@@ -1,5 +1,7 @@
 // One run, printing times and ratios: the data file workload against SQLite at
-// three sizes, and compaction against a plain copy of a file of the same size.
+// two sizes, and compaction against a plain copy of a file of the same size.
+// "bench_datafile --only N sorted|random [folder]" runs the data file workload
+// alone (for strace -c).
 //
 // Workload (text keys up to 15 characters, 348-byte records): create, insert
 // every key (sorted or random order), read every key, rewrite every record at
@@ -141,36 +143,66 @@ double SqliteWorkload(const std::string& path, const std::vector<std::string>& k
     return Seconds(start);
 }
 
-// Compaction of a file with n live 348-byte records and as much dead space,
+// A plain copy in 1 MiB blocks, flushed.
+bool PlainCopy(const std::string& from, const std::string& to)
+{
+    tbfile::FileLayer& files = tbfile::RealFiles();
+    auto in = files.Open(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    auto out = files.Open(to, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+    if (!in.file || !out.file)
+        return false;
+    std::vector<uint8_t> buf(1 << 20);
+    for (int64_t at = 0;;) {
+        auto got = in.file->ReadAt(buf.data(), int64_t(buf.size()), at);
+        if (!got.ok())
+            return false;
+        if (got.value == 0)
+            break;
+        if (out.file->WriteAt(buf.data(), got.value, at).value != got.value)
+            return false;
+        at += got.value;
+    }
+    return out.file->Sync() == 0;
+}
+
+// Compaction of a file of n 348-byte records of which every third is dead,
 // against a plain copy (flushed, like the compacted file) of the same file.
 void CompactionAgainstCopy(const std::string& folder, int n)
 {
     std::string path = folder + "/compact.ydf";
-    std::filesystem::remove(path);
     auto keys = Keys(n, false);
-    {
-        CYdf f(path.c_str(), 4, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
-        for (size_t i = 0; i < keys.size(); ++i) {
-            auto r = Record(i);
-            f.WriteData(keys[i].c_str(), r.data(), 348);
-        }
-        f.Close();
-    }
-    const int repeats = 5;
     double compact = 1e9, copy = 1e9;
-    for (int r = 0; r < repeats; ++r) {
+    double size = 0;
+    for (int r = 0; r < 3; ++r) {
+        std::filesystem::remove(path);
+        {
+            CYdf f(path.c_str(), 4, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
+            for (size_t i = 0; i < keys.size(); ++i) {
+                auto rec = Record(i);
+                f.WriteData(keys[i].c_str(), rec.data(), 348);
+            }
+            f.Close();
+        }
+        {
+            CYdf f(path.c_str(), 4, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
+            for (size_t i = 0; i < keys.size(); i += 3)
+                f.DeleteData(keys[i].c_str());
+            f.Close();  // a third dead: no compaction yet
+        }
+        size = double(std::filesystem::file_size(path));
         CYdf f(path.c_str(), 4, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
         auto start = Clock::now();
         f.Compact();
         compact = std::min(compact, Seconds(start));
         f.Close();
         start = Clock::now();
-        Check(tbfile::CopyFile(path.c_str(), (folder + "/copy.ydf").c_str()), "copy");
-        tbfile::FlushFolder(folder);
+        Check(PlainCopy(path, folder + "/copy.ydf"), "copy");
+        Check(tbfile::RealFiles().SyncFolder(folder) == 0, "copy");
         copy = std::min(copy, Seconds(start));
     }
-    std::printf("compaction, %d records (%.1f MB): %.4f s   plain copy: %.4f s   ratio %.2f (goal <= 2)\n", n,
-                double(std::filesystem::file_size(path)) / 1e6, compact, copy, compact / copy);
+    std::printf("compaction, %d records, every third dead (%.1f MB): %.4f s   plain copy: %.4f s   ratio %.2f "
+                "(goal <= 1.5)\n",
+                n, size / 1e6, compact, copy, compact / copy);
     std::filesystem::remove(folder + "/copy.ydf");
 }
 
@@ -178,21 +210,34 @@ void CompactionAgainstCopy(const std::string& folder, int n)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--compaction") {
+        std::string folder = (std::filesystem::temp_directory_path() / "bench_datafile").string();
+        std::filesystem::create_directories(folder);
+        CompactionAgainstCopy(folder, 100000);
+        return 0;
+    }
+    if (argc >= 4 && std::string(argv[1]) == "--only") {
+        int n = std::atoi(argv[2]);
+        std::string folder = argc > 4 ? argv[4] : (std::filesystem::temp_directory_path() / "bench_datafile").string();
+        std::filesystem::create_directories(folder);
+        double t = DataFileWorkload(folder + "/bench.ydf", Keys(n, std::string(argv[3]) == "random"));
+        std::printf("%d %s: %.4f s\n", n, argv[3], t);
+        return 0;
+    }
     std::string folder = argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "bench_datafile").string();
     std::filesystem::create_directories(folder);
     std::printf("folder: %s\n", folder.c_str());
-    std::printf("%8s %-7s %12s %12s %10s\n", "keys", "order", "datafile s", "sqlite s", "speed-up");
-    for (int n : {1000, 10000, 100000}) {
+    std::printf("%8s %-7s %12s %12s %10s\n", "keys", "order", "datafile s", "sqlite s", "ratio");
+    for (int n : {10000, 100000}) {
         for (bool shuffled : {false, true}) {
             auto keys = Keys(n, shuffled);
             double ours = DataFileWorkload(folder + "/bench.ydf", keys);
             double theirs = SqliteWorkload(folder + "/bench.sqlite", keys);
-            std::printf("%8d %-7s %12.4f %12.4f %9.2fx\n", n, shuffled ? "random" : "sorted", ours, theirs,
-                        theirs / ours);
+            std::printf("%8d %-7s %12.4f %12.4f %9.3f  (goal <= 0.333)\n", n, shuffled ? "random" : "sorted", ours,
+                        theirs, ours / theirs);
         }
     }
-    for (int n : {10000, 100000})
-        CompactionAgainstCopy(folder, n);
+    CompactionAgainstCopy(folder, 100000);
     std::filesystem::remove_all(folder);
     return 0;
 }

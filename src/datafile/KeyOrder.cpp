@@ -255,6 +255,55 @@ int Compare(const char* a, const char* b, uint8_t caseMask)
 
 }  // namespace
 
+void AppendTextSortKey(std::string& out, const char* text, size_t maxLength)
+{
+    // The four lists of MakeSortKey joined by a byte below every weight they
+    // hold (primary and diacritic weights are at least 2, case weights 2 or
+    // more, trailing 2s are trimmed), so that comparing the joined bytes
+    // compares the lists one after the other.
+    const Table& t = Weights();
+    constexpr size_t kMax = 4096;
+    unsigned char primary[4 * kMax], diacritic[2 * kMax], casing[2 * kMax], special[8 * kMax];
+    size_t np = 0, nd = 0, nc = 0, ns = 0;
+    auto add = [&](const Weight& w) {
+        if (w.sm == kIgnored)
+            return;
+        if (w.sm == kWordSort) {
+            unsigned pos = 0xFFFFu - unsigned(np / 2);
+            special[ns++] = uint8_t(pos >> 8);
+            special[ns++] = uint8_t(pos & 0xFF);
+            special[ns++] = w.aw;
+            special[ns++] = uint8_t((w.dw << 3) | (w.cw & 0x27));
+            return;
+        }
+        primary[np++] = w.sm;
+        primary[np++] = w.aw;
+        diacritic[nd++] = w.dw;
+        casing[nc++] = uint8_t(w.cw & 0x27);
+    };
+    auto s = reinterpret_cast<const unsigned char*>(text ? text : "");
+    for (size_t i = 0; i < maxLength && i < kMax && s[i]; ++i) {
+        const Weight& w = t[s[i]];
+        if (w.expand1) {
+            add(t[static_cast<unsigned char>(w.expand1)]);
+            add(t[static_cast<unsigned char>(w.expand2)]);
+        } else {
+            add(w);
+        }
+    }
+    while (nd > 0 && diacritic[nd - 1] <= 2)
+        --nd;
+    while (nc > 0 && casing[nc - 1] <= 2)
+        --nc;
+    out.append(reinterpret_cast<const char*>(primary), np);
+    out += '\1';
+    out.append(reinterpret_cast<const char*>(diacritic), nd);
+    out += '\1';
+    out.append(reinterpret_cast<const char*>(casing), nc);
+    out += '\1';
+    out.append(reinterpret_cast<const char*>(special), ns);
+}
+
 int CompareTextKeys(const char* a, const char* b)
 {
     return Compare(a, b, 0x27);

@@ -10,9 +10,15 @@ CPathParts::CPathParts(const char* path)
     if (!fullPath.empty()) {
         if (fullPath.size() > 1 && fullPath.back() == '/')
             fullPath.pop_back();
-        tbfile::PathInfo info = tbfile::Inspect(fullPath.c_str());
-        exists = info.exists;
-        isDirectory = info.isDirectory;
+        tbfile::FileLayer& files = tbfile::RealFiles();
+        tbfile::PathInfo info = files.Inspect(fullPath);
+        if (info.kind == tbfile::PathKind::Link) {
+            auto resolved = files.Resolve(fullPath);
+            if (resolved.ok())
+                info = files.Inspect(resolved.value);
+        }
+        exists = info.exists();
+        isDirectory = info.kind == tbfile::PathKind::Folder;
         if (isDirectory && fullPath.size() < 518 && fullPath.back() != '/' && fullPath.back() != '.')
             fullPath += '/';
     }
@@ -32,7 +38,7 @@ CPathParts::CPathParts(const char* path)
     // Drop the folder's trailing separator, but keep the root as "/".
     if (directory.size() > 1 && directory.back() == '/')
         directory.pop_back();
-    driveType = static_cast<int>(tbfile::DriveTypeOf(fullPath.empty() ? "." : fullPath.c_str()));
+    driveType = static_cast<int>(tbfile::RealFiles().DriveTypeOf(fullPath.empty() ? "." : fullPath));
     nameExt = name + extension;
     driveDir = drive + directory;
     length = static_cast<int>(fullPath.size());

@@ -1,18 +1,38 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "datafile/KeyIndex.h"
+#include "datafile/PendingBytes.h"
 #include "datafile/YdfException.h"
 #include "datafile/YdfFormat.h"
 #include "platform/file/FileConstants.h"
 #include "platform/file/FileLayer.h"
 
+namespace ydf {
+
+struct OpenOptions {
+    // The file layer to use; null: the real one.
+    tbfile::FileLayer* files = nullptr;
+    // How long a writer waits for another program to let go of the file.
+    int lockWaitMs = 0;
+    // Receives notes that are no failure (a journal set aside, say); null:
+    // they go to the standard error stream.
+    std::function<void(const std::string&)> notice;
+};
+
+}  // namespace ydf
+
 // One keyed data file: records of any length under short keys (integer keys of
-// type 1, or text keys of types 2 to 10). The index is held in memory while the
-// file is open; record bytes go to the file at once, the header and index when
-// the file is closed. A file whose index grew is rewritten (compacted) by Close.
+// type 1, or text keys of types 2 to 10); the layout is in FORMAT.md. While the
+// file is open its index, and every record written since it was opened, are
+// held in memory; Close brings them to the disk in one step that a crash or a
+// power cut cannot leave half done: the file then holds the state of the last
+// completed close or of this one.
 //
 // Failures throw CYdfException. Close() reports them; the destructor closes
 // quietly, so a caller that wants to know whether its data reached the disk
@@ -23,7 +43,8 @@ public:
     // take the key type of an existing file. disposition: CREATE_NEW ...
     // TRUNCATE_EXISTING. openFlags: GENERIC_READ/GENERIC_WRITE access bits
     // and FILE_SHARE_READ/FILE_SHARE_WRITE sharing bits.
-    CYdf(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags);
+    CYdf(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags,
+         const ydf::OpenOptions& options = {});
     virtual ~CYdf();
 
     CYdf(const CYdf&) = delete;
@@ -31,13 +52,13 @@ public:
 
     // Closes an open file first. false for a null or empty path.
     bool Open(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags);
-    // Writes header and index (compacting when the index grew), flushes and
-    // closes. On failure the object is closed anyway, the file holds its last
-    // consistent state, and the failure is thrown. Header and index are written
-    // in place through a journal beside the file ("<path>-journal"), which an
-    // open after a crash uses to complete the write.
+    // Writes the records and the index (compacting when the index grew or
+    // dead space outweighs the records), flushes and closes. On failure the
+    // object is closed anyway, and the message says which state the file holds.
     void Close();
-    bool IsOpen() const { return m_handle != tbfile::kInvalidHandle; }
+    // Closes without writing anything: the file keeps the state of its last close.
+    void Abandon();
+    bool IsOpen() const { return m_file != nullptr; }
 
     void WriteData(const void* key, const void* data, int32_t length);
     int32_t ReadData(const void* key, void* buffer, int32_t length);
@@ -62,7 +83,8 @@ public:
     int32_t Capacity() const;
     int32_t LargestRecordSize() const;
     int64_t LiveBytes() const { return m_liveBytes; }
-    int64_t FileSize() const { return IsOpen() ? m_fileSize : 0; }
+    // The length the file has once the records written so far are on disk.
+    int64_t FileSize() const { return IsOpen() ? m_end : 0; }
     bool IndexGrown() const { return m_grown; }
     const std::string& Path() const { return m_path; }
 
@@ -73,48 +95,70 @@ public:
     int32_t KeyCursor = 0;
 
 private:
+    // Opening (YdfOpen.cpp)
     void Reset(int16_t keyType);
-    void Load(int16_t keyType, const std::vector<uint8_t>& startImage);
-    std::vector<uint8_t> RecoverJournal();
-    void WriteJournal(const std::vector<uint8_t>& image);
+    void OpenLocked(const std::string& name, int16_t keyType, int32_t disposition, uint32_t access,
+                    uint32_t share);
+    std::unique_ptr<tbfile::File> OpenAndCheckPath(const std::string& target, uint32_t access, uint32_t share,
+                                                   int32_t disposition, bool* existed);
     void CreateLayout(int16_t keyType);
+    void Load(int16_t keyType);
+    void LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t size);
+    void RemoveStaleTemps();
+    void Note(const std::string& text) const;
+    [[noreturn]] void ThrowOpenFailure(const std::string& name, int32_t code, int holder);
+
+    // Journal (YdfJournal.cpp)
+    std::vector<uint8_t> SettleJournal();
+    void SwitchIndex(const std::vector<uint8_t>& image, int64_t recordsStart);
+
+    // Writing back (YdfWriteBack.cpp)
     void Persist();
+    int32_t WriteOutPending();
+    bool ShouldCompact() const;
+    std::vector<uint8_t> Image();
+
+    // Compaction (YdfCompact.cpp)
     void CompactFile();
-    void CopyKey(uint8_t* dest, const void* key) const;
-    int CompareKeys(const uint8_t* stored, const void* key) const;
-    int32_t SearchKey(const void* key, bool* found) const;
-    int32_t FindKey(const void* key) const;
-    int32_t InsertKey(const uint8_t* key, bool* inserted);
-    void RemoveEntry(int32_t position);
-    uint8_t* Entry(int32_t position) { return m_index.data() + size_t(position) * size_t(m_entrySize); }
-    const uint8_t* Entry(int32_t position) const
-    {
-        return m_index.data() + size_t(position) * size_t(m_entrySize);
-    }
-    int32_t EntryOffset(int32_t position) const { return ydf::GetI32(Entry(position) + m_keyWidth); }
-    int32_t EntryLength(int32_t position) const { return ydf::GetI32(Entry(position) + m_keyWidth + 4); }
+    const uint8_t* CachedFile();
+
+    // Records (YdfRecords.cpp)
+    void KeyText(const void* key, std::string& out) const;
+    int32_t ReadSlot(const ydf::Slot& slot, void* buffer, int32_t length);
+    bool SameBytes(const ydf::Slot& slot, const void* data, int32_t length);
+    void ForgetSize(int32_t length, bool recompute);
     void SetCount(int32_t count);
     void SetCapacity(int32_t capacity);
-    int32_t Count() const;
-    int32_t RecomputeLargest() const;
     void CountSize(int32_t length);
-    void ForgetSize(int32_t length, bool recompute);
-    std::vector<uint8_t> Image() const;
-    void RecordError();
+    void Grow();
 
-    std::string m_path;
+    tbfile::FileLayer* m_files;
+    int m_lockWaitMs = 0;
+    std::function<void(const std::string&)> m_notice;
+
+    std::string m_path;    // as given
+    std::string m_target;  // the file it names, symbolic links resolved
     std::array<uint8_t, 356> m_header{};
-    std::vector<uint8_t> m_index;
+    ydf::KeyIndex m_index;
     std::vector<uint8_t> m_diskImage;  // header and index as they stand on disk
-    tbfile::Handle m_handle = tbfile::kInvalidHandle;
+    std::unique_ptr<tbfile::File> m_file;
     uint32_t m_access = 0;
     uint32_t m_share = 0;
-    int64_t m_fileSize = 0;
+    int64_t m_diskEnd = 0;   // length of the file on disk
+    int64_t m_end = 0;       // length once the pending records are written
     int64_t m_liveBytes = 0;
     int32_t m_keyWidth = 0;
     int32_t m_entrySize = 0;
     int32_t m_largestCount = 0;  // live records whose size is the largest record size
     bool m_grown = false;
     bool m_dirty = false;
-    std::array<uint8_t, 512> m_keyBuffer{};
+    int64_t m_recordsStart = 0;  // where the records written since the last close begin
+    uint32_t m_recordsCrc = 0;   // CRC-32 of those records
+    bool m_newStateKept = false; // a failed close left a journal that completes it
+    ydf::PendingBytes m_pending;  // bytes of records not yet written, slots point into it
+    int64_t m_pendingLive = 0;
+    std::unique_ptr<uint8_t[]> m_cache;  // the file's first m_cacheSize bytes, read once on demand
+    int64_t m_cacheSize = 0;
+    bool m_cacheTried = false;
+    std::string m_orderKey;  // scratch
 };

@@ -67,7 +67,7 @@ char* SystemErrorText(int code, char* buffer, int size)
     if (buffer == nullptr || size <= 0)
         return buffer;
     if (code == 0)
-        code = tbfile::LastError();
+        code = LastErrorCode;
     CopyText(buffer, size_t(size), tbfile::ErrorText(code).c_str());
     return buffer;
 }

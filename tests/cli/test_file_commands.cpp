@@ -14,8 +14,10 @@ TEST(FileCommands, CheckAndCompactAnyKeyedDataFile)
     {
         CYdf file(path.c_str(), 5, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
         file.WriteString("a longer key", std::string(100, 'x').c_str());
-        file.WriteString("a longer key", std::string(300, 'y').c_str()); // the first copy is dead space
         file.WriteString("~setting", "1");
+        file.Close();
+        file.Open(path.c_str(), 5, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
+        file.WriteString("a longer key", std::string(300, 'y').c_str()); // the first copy is dead space
         file.Close();
     }
     const CliResult check = RunCli({"check", path});

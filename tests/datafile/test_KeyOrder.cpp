@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,40 @@ TEST(KeyOrder, CaseSensitiveOrderPutsLowerCaseFirst)
     EXPECT_LT(CompareTextCase("Ba", "bab"), 0);
     EXPECT_EQ(CompareTextCase("abc", "abc"), 0);
     EXPECT_EQ(CompareTextKeys(nullptr, ""), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The index of an open file finds keys by their order bytes: those must
+// compare exactly as the keys do, and be equal exactly for keys that are one.
+TEST(KeyOrder, OrderBytesCompareAsTheKeysDo)
+{
+    std::mt19937 rng(20261214);
+    // Bytes that matter to the order: letters of both cases, ligatures and
+    // letters that expand, ignored and tie-breaking characters, symbols.
+    const std::string alphabet = std::string("aAbBsSeEzZ019-'_~ .") + "\xE6\xC6\xDF\xAD\x8C\x9C\xFE\xDE\xE9\xC9\xAA\xB2\x96";
+    auto randomText = [&] {
+        std::string s(rng() % 7, 'a');
+        for (char& c : s)
+            c = alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    std::vector<std::string> texts = {"ae", "\xE6", "ss", "\xDF", "ab", "a\xAD" "b", "co-op", "coop", "", "-"};
+    for (int i = 0; i < 3000; ++i)
+        texts.push_back(randomText());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string ka;
+        AppendTextSortKey(ka, texts[i].c_str(), 4096);
+        for (size_t j = i; j < texts.size() && j < i + 40; ++j) {
+            std::string kb;
+            AppendTextSortKey(kb, texts[j].c_str(), 4096);
+            int bytes = Sign(ka.compare(kb));
+            ASSERT_EQ(bytes, Sign(CompareTextKeys(texts[i].c_str(), texts[j].c_str())))
+                << "'" << texts[i] << "' and '" << texts[j] << "'";
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Failures of the disk at every write and flush of a session: afterwards the
-// file opens, passes its checks and every record holds its old or new bytes.
+// file opens, passes its checks and holds the state of the last close or of
+// the failed one, as the failure message says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 #include "TempFolder.h"
 #include "datafile/Ydf.h"
-#include "platform/file/FaultInjection.h"
+#include "FaultyFiles.h"
 
 namespace {
 
@@ -104,30 +105,34 @@ void Sweep(bool grow)
     const std::vector<uint8_t> startBytes = ReadAll(path);
 
     // Count the writes and flushes of one undisturbed run.
+    tbtest::FaultyFiles faulty(tbfile::RealFiles());
+    ydf::OpenOptions options;
+    options.files = &faulty;
     Model final = start;
     {
-        tbfile::StartCounting();
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        faulty.Count();
+        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW, options);
         Session s{f, final};
         Script(s, grow);
         f.Close();
     }
-    const int64_t operations = tbfile::CountedOperations();
-    tbfile::DisarmFault();
-    ASSERT_GT(operations, 5);
+    const int64_t operations = faulty.Counted();
+    faulty.Disarm();
+    ASSERT_GT(operations, 3);
     EXPECT_EQ(dir.Names().size(), 1u);  // neither temporary file nor journal is left
     ASSERT_EQ(ReadBack(path), final);
 
-    for (auto kind : {tbfile::FaultKind::DiskFull, tbfile::FaultKind::IoError, tbfile::FaultKind::ShortWrite}) {
+    for (auto kind : {tbtest::FaultKind::DiskFull, tbtest::FaultKind::IoError, tbtest::FaultKind::ShortWrite}) {
         for (int64_t n = 1; n <= operations; ++n) {
             SCOPED_TRACE(testing::Message() << "fault " << int(kind) << " at operation " << n);
             WriteAll(path, startBytes);
             Model model = start;
             History history;
             bool failedInClose = false, failedInSession = false;
-            tbfile::ArmFault(tbfile::FaultOp::Any, n, kind);
+            std::string message;
+            faulty.Arm(tbtest::FaultOp::Any, n, kind);
             {
-                CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+                CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW, options);
                 Session s{f, model, &history};
                 try {
                     Script(s, grow);
@@ -137,31 +142,26 @@ void Sweep(bool grow)
                 if (!failedInSession) {
                     try {
                         f.Close();
-                    } catch (const CYdfException&) {
+                    } catch (const CYdfException& e) {
                         failedInClose = true;
+                        message = e.Text();
                     }
                 }
             }  // after a failed step the destructor closes (the fault does not repeat)
-            EXPECT_TRUE(tbfile::FaultFired());
-            tbfile::DisarmFault();
+            EXPECT_TRUE(faulty.Fired());
+            faulty.Disarm();
             // No temporary file is left behind, nor a journal: a failed index
             // write was put back by the session itself.
             EXPECT_EQ(dir.Names().size(), 1u);
             Model onDisk;
             ASSERT_NO_THROW(onDisk = ReadBack(path));
-            if (failedInClose && onDisk != final) {
-                // The state of the last close, where a record rewritten in
-                // place may already hold one of its new values.
-                ASSERT_EQ(onDisk.size(), start.size());
-                for (const auto& [key, value] : onDisk) {
-                    ASSERT_TRUE(start.count(key)) << key;
-                    const auto& written = history[key];
-                    EXPECT_TRUE(value == start.at(key) ||
-                                std::find(written.begin(), written.end(), value) != written.end())
-                        << key;
-                }
-            }
-            else
+            if (failedInClose) {
+                // Exactly one of the two states, and the message says which.
+                if (message.find("keeps the state of its last close") != std::string::npos)
+                    EXPECT_EQ(onDisk, start) << message;
+                else
+                    EXPECT_EQ(onDisk, final) << message;
+            } else
                 EXPECT_EQ(onDisk, model);  // every step before the failure, none of the failed one
         }
     }

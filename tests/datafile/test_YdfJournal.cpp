@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
 
 #include "TempFolder.h"
 #include "datafile/Ydf.h"
-#include "platform/file/FaultInjection.h"
+#include "FaultyFiles.h"
 
 namespace {
 
@@ -64,18 +65,26 @@ struct TornWrite {
         }
         beforeBytes = ReadAll(path);
         after = before;
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        tbtest::FaultyFiles faulty(tbfile::RealFiles());
+        ydf::OpenOptions options;
+        options.files = &faulty;
+        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW, options);
         f.DeleteData(Key(0).c_str());  // shifts every entry: old and new halves disagree
         after.erase(Key(0));
         for (int i : {10, 500, 999, 1500}) {
             f.WriteData(Key(i).c_str(), Value(i, 1).data(), int32_t(Value(i, 1).size()));
             after[Key(i)] = Value(i, 1);
         }
-        // Writes of the close: the journal, then the index in place.
-        tbfile::ArmFault(tbfile::FaultOp::Write, 2, tbfile::FaultKind::ShortWrite, true);
-        EXPECT_THROW(f.Close(), CYdfException);
-        EXPECT_TRUE(tbfile::FaultFired());
-        tbfile::DisarmFault();
+        // Writes of the close: the new records, the journal, then the index in place.
+        faulty.Arm(tbtest::FaultOp::Write, 3, tbtest::FaultKind::ShortWrite, true);
+        try {
+            f.Close();
+            ADD_FAILURE() << "the close did not fail";
+        } catch (const CYdfException& e) {
+            EXPECT_NE(std::string(e.Text()).find("completed when the file is next opened"), std::string::npos)
+                << e.Text();
+        }
+        EXPECT_TRUE(faulty.Fired());
     }
 };
 
@@ -167,6 +176,87 @@ TEST(YdfJournal, NormalCloseLeavesNoJournal)
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"plain.ydf"});
     }
     EXPECT_EQ(Records(path, kRW).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Journals that belong to another file state: beside each the file keeps its
+// bytes, and the journal is moved aside with a message, never applied.
+TEST(YdfJournal, JournalsOfAnotherStateAreNeverApplied)
+{
+    TornWrite t;
+    const auto journalBytes = ReadAll(t.journal);
+    TempFolder other;
+    std::string victim = other.File("victim");
+    WriteAll(victim, {'k', 'e', 'e', 'p'});
+    const struct {
+        const char* what;
+        bool sameFile;  // the file keeps the journal's inode
+        void (*plant)(const std::string& journal, const std::vector<uint8_t>& bytes, const std::string& victim);
+    } cases[] = {
+        {"beside a restored backup", true,
+         [](const std::string& j, const std::vector<uint8_t>& b, const std::string&) { WriteAll(j, b); }},
+        {"beside a compacted file", false,
+         [](const std::string& j, const std::vector<uint8_t>& b, const std::string&) {
+             std::string file = j.substr(0, j.size() - 8);
+             {
+                 CYdf f(file.c_str(), 3, OPEN_EXISTING, kRW);
+                 f.Compact();
+             }
+             WriteAll(j, b);
+         }},
+        {"a symbolic link", false,
+         [](const std::string& j, const std::vector<uint8_t>&, const std::string& v) {
+             std::filesystem::create_symlink(v, j);
+         }},
+        {"a FIFO", false,
+         [](const std::string& j, const std::vector<uint8_t>&, const std::string&) { mkfifo(j.c_str(), 0600); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        std::string path = c.sameFile ? t.path : dir.File("torn.ydf");
+        std::string journal = path + "-journal";
+        if (c.sameFile) {
+            WriteAll(path, t.beforeBytes);  // in place: the same file, its earlier bytes
+        } else {
+            WriteAll(path, t.beforeBytes);  // another file with the state the journal replaced
+            c.plant(journal, journalBytes, victim);
+        }
+        std::vector<std::string> notes;
+        ydf::OpenOptions options;
+        options.notice = [&](const std::string& text) { notes.push_back(text); };
+        for (int32_t access : {kReadOnly, kRW}) {
+            CYdf f(path.c_str(), 3, OPEN_EXISTING, access, options);
+            EXPECT_EQ(f.EntryCount(), int32_t(t.before.size()));
+        }
+        EXPECT_EQ(Records(path, kRW), t.before);
+        if (std::string(c.what) != "beside a compacted file")
+            EXPECT_EQ(ReadAll(path), t.beforeBytes);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(journal)));
+        ASSERT_FALSE(notes.empty());
+        EXPECT_NE(notes.back().find("moved to " + journal + "-set-aside-"), std::string::npos) << notes.back();
+        EXPECT_EQ(ReadAll(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    }
+}
+
+TEST(YdfJournal, AJournalOfAnotherFileIsNeverApplied)
+{
+    TornWrite t;
+    // An identical copy of the file before the session, with the journal of the original.
+    std::string copy = t.dir.File("copy.ydf");
+    WriteAll(copy, t.beforeBytes);
+    WriteAll(copy + "-journal", ReadAll(t.journal));
+    std::string note;
+    ydf::OpenOptions options;
+    options.notice = [&](const std::string& text) { note = text; };
+    { CYdf f(copy.c_str(), 3, OPEN_EXISTING, kRW, options); }
+    EXPECT_NE(note.find("belongs to another file"), std::string::npos) << note;
+    EXPECT_EQ(ReadAll(copy), t.beforeBytes);
+    // The original still completes its own.
+    EXPECT_EQ(Records(t.path, kRW), t.after);
 }
 
 }  // namespace

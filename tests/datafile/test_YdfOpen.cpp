@@ -2,14 +2,18 @@
 // error codes and texts of failed opens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "TempFolder.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/Ydf.h"
-#include "platform/file/FaultInjection.h"
+#include "FaultyFiles.h"
 
 namespace {
 
@@ -124,7 +128,8 @@ TEST_F(YdfOpen, ASecondWriterIsRefusedWithASharingViolation)
     store.WriteInt("~cbxndx", 3);
     std::string text;
     EXPECT_EQ(CodeOf([&] { TGuidDataFile second(path.c_str()); }, &text), 32);
-    EXPECT_EQ(text, "The file is in use by another program.");
+    EXPECT_EQ(text, "The file is in use by another program. It is held by this program (process " +
+                        std::to_string(getpid()) + ").");
     // A reader that lets others write may look at it; one that does not may not.
     EXPECT_EQ(CodeOf([&] {
                   CYdf r(path.c_str(), 3, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ));
@@ -173,18 +178,21 @@ TEST_F(YdfOpen, CloseReportsWhatTheDestructorSwallows)
         f.WriteInt("old", 1);
     }
     auto before = ReadAll(path);
+    tbtest::FaultyFiles faulty(tbfile::RealFiles());
+    ydf::OpenOptions options;
+    options.files = &faulty;
     for (bool viaClose : {true, false}) {
-        auto* f = new CYdf(path.c_str(), 2, OPEN_EXISTING, kRW);
+        auto* f = new CYdf(path.c_str(), 2, OPEN_EXISTING, kRW, options);
         GrowIndex(*f);
-        tbfile::ArmFault(tbfile::FaultOp::Write, 1, tbfile::FaultKind::DiskFull);
+        faulty.Arm(tbtest::FaultOp::Write, 1, tbtest::FaultKind::DiskFull);
         if (viaClose) {
             std::string text;
             EXPECT_EQ(CodeOf([&] { f->Close(); }, &text), 112);
-            EXPECT_EQ(text, "There is not enough space on the disk.");
+            EXPECT_EQ(text, "There is not enough space on the disk. The file keeps the state of its last close.");
             EXPECT_FALSE(f->IsOpen());
         }
         delete f;  // after a failed Close, or swallowing the same failure
-        tbfile::DisarmFault();
+        faulty.Disarm();
         // Header and index are those of the last close; no temporary file is left.
         auto after = ReadAll(path);
         EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
@@ -193,6 +201,95 @@ TEST_F(YdfOpen, CloseReportsWhatTheDestructorSwallows)
         EXPECT_EQ(g.EntryCount(), 1);
         EXPECT_EQ(g.ReadInt("old", 0), 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(YdfOpen, AWriterWaitsForAnotherProgramAndIsToldWhoHoldsTheFile)
+{
+    { TGuidDataFile create(path.c_str()); }
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        TGuidDataFile held(path.c_str());
+        held.WriteInt("held", 1);
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        usleep(400 * 1000);
+        held.Close();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    std::string text;
+    EXPECT_EQ(CodeOf([&] { TGuidDataFile refused(path.c_str()); }, &text), 32);
+    EXPECT_NE(text.find("It is held by datafile_tests (process " + std::to_string(holder) + ")."), std::string::npos)
+        << text;
+    ydf::OpenOptions waiting;
+    waiting.lockWaitMs = 20000;
+    auto start = std::chrono::steady_clock::now();
+    CYdf f(path.c_str(), 3, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE | FILE_SHARE_READ), waiting);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(f.ReadInt("held", 0), 1);  // what the other program closed with
+    waitpid(holder, nullptr, 0);
+}
+
+TEST_F(YdfOpen, ASymbolicallyLinkedStoreStaysALinkThroughCompaction)
+{
+    TempFolder synced;
+    std::string target = synced.File("real.ydf");
+    { CYdf f(target.c_str(), 3, CREATE_NEW, kRW); }
+    std::filesystem::create_symlink(target, path);
+    {
+        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        for (int i = 0; i < 1100; ++i)  // the index grows: the close compacts
+            f.WriteInt(std::to_string(i).c_str(), i);
+        f.Close();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"data.ydf"});  // no temporary file here
+    EXPECT_EQ(synced.Names(), std::vector<std::string>{"real.ydf"});
+    CYdf f(target.c_str(), 3, OPEN_EXISTING, kRW);
+    EXPECT_EQ(f.EntryCount(), 1100);
+    EXPECT_EQ(f.Capacity(), 1280);
+}
+
+TEST_F(YdfOpen, AnythingButARegularFileIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    for (int32_t disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS}) {
+        EXPECT_EQ(CodeOf([&] { CYdf f(path.c_str(), 3, disposition, kRW); }), 5);
+        EXPECT_EQ(CodeOf([&] { CYdf f(path.c_str(), 3, disposition, int32_t(GENERIC_READ)); }), 5);
+    }
+    EXPECT_EQ(CodeOf([&] { CYdf f(dir.Path().c_str(), 3, OPEN_ALWAYS, kRW); }), 5);
+}
+
+TEST_F(YdfOpen, StaleTemporaryFilesOfTheFileGoWhenItIsNextOpenedForWriting)
+{
+    { TGuidDataFile create(path.c_str()); }
+    WriteAll(path + "-YDFa1b2c3", {1, 2, 3});          // left by a compaction cut short
+    WriteAll(dir.File("other.ydf-YDFa1b2c3"), {1});     // another file's
+    WriteAll(dir.File("YDFa1b2c3"), {1});               // nobody's that we know
+    { CYdf reader(path.c_str(), 3, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE)); }
+    EXPECT_EQ(dir.Names().size(), 4u);
+    { TGuidDataFile writer(path.c_str()); }
+    auto names = dir.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"YDFa1b2c3", "data.ydf", "other.ydf-YDFa1b2c3"}));
+}
+
+TEST_F(YdfOpen, AbandonClosesWithoutWriting)
+{
+    { TGuidDataFile create(path.c_str()); }
+    const auto before = ReadAll(path);
+    TGuidDataFile f(path.c_str());
+    f.WriteInt("gone", 1);
+    f.Abandon();
+    EXPECT_FALSE(f.IsOpen());
+    EXPECT_EQ(ReadAll(path), before);
 }
 
 }  // namespace

@@ -21,36 +21,45 @@ protected:
     std::string path = dir.File("data.ydf");
 };
 
-TEST_F(YdfRecords, AppendsLargerRecordsAndRewritesOthersInPlace)
+TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
 {
     const int64_t empty = 356 + 1024 * 16;
     {
         CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
-        f.WriteData("001", Bytes(348, 1).data(), 348);  // new key: appended
+        // Within one session a record waits in memory: only its last bytes are written.
+        f.WriteData("001", Bytes(348, 1).data(), 348);
         EXPECT_EQ(f.FileSize(), empty + 348);
-        f.WriteData("001", Bytes(348, 2).data(), 348);  // same size: in place
-        EXPECT_EQ(f.FileSize(), empty + 348);
-        f.WriteData("001", Bytes(349, 3).data(), 349);  // larger: a new copy at the end
-        EXPECT_EQ(f.FileSize(), empty + 348 + 349);
+        f.WriteData("001", Bytes(349, 3).data(), 349);
+        EXPECT_EQ(f.FileSize(), empty + 349);
         f.WriteData("002", Bytes(20, 4).data(), 20);
-        f.WriteData("002", Bytes(10, 5).data(), 10);  // shorter: a new copy too
-        EXPECT_EQ(f.FileSize(), empty + 348 + 349 + 20 + 10);
+        f.WriteData("002", Bytes(10, 5).data(), 10);
+        EXPECT_EQ(f.FileSize(), empty + 349 + 10);
+        EXPECT_EQ(ReadAll(path).size(), size_t(empty));  // nothing reaches the file before Close
         f.Close();
     }
     auto file = ReadAll(path);
     auto index = RawIndex(file, 8);
     ASSERT_EQ(index.size(), 2u);
-    EXPECT_EQ(index[0].offset, empty + 348);
+    EXPECT_EQ(index[0].offset, empty);
     EXPECT_EQ(index[0].size, 349);
-    EXPECT_EQ(index[1].offset, empty + 348 + 349 + 20);
+    EXPECT_EQ(index[1].offset, empty + 349);
     EXPECT_EQ(index[1].size, 10);
-    EXPECT_EQ(file[size_t(empty)], 2);  // the dead first copy holds the in-place rewrite
-    EXPECT_EQ(Le32(file, 92), 349);     // largest record size
-    EXPECT_EQ(Le32(file, 96), 1);       // flags
+    EXPECT_EQ(Le32(file, 92), 349);  // largest record size
+    EXPECT_EQ(Le32(file, 96), 1);    // flags
+    {
+        // A rewrite with the same bytes is no change; a same-size rewrite with
+        // other bytes goes to the end, the old copy becoming dead space.
+        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        f.WriteData("001", Bytes(349, 3).data(), 349);
+        f.Close();
+        EXPECT_EQ(ReadAll(path), file);
+    }
     {
         CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        f.WriteData("002", Bytes(10, 6).data(), 10);
+        EXPECT_EQ(f.FileSize(), empty + 349 + 10 + 10);
         f.WriteData("002", Bytes(20, 6).data(), 20);
-        EXPECT_EQ(f.FileSize(), empty + 348 + 349 + 20 + 10 + 20);
+        EXPECT_EQ(f.FileSize(), empty + 349 + 10 + 20);
         std::vector<uint8_t> buf(30, 0);
         EXPECT_EQ(f.ReadData("002", buf.data(), 30), 20);
         EXPECT_EQ(buf[19], 6);
@@ -60,8 +69,11 @@ TEST_F(YdfRecords, AppendsLargerRecordsAndRewritesOthersInPlace)
         EXPECT_EQ(f.ReadData("nil", buf.data(), 30), 0);
         f.Close();
     }
-    auto index2 = RawIndex(ReadAll(path), 8);
+    auto file2 = ReadAll(path);
+    EXPECT_TRUE(std::equal(file.begin() + empty, file.end(), file2.begin() + empty));  // old bytes untouched
+    auto index2 = RawIndex(file2, 8);
     ASSERT_EQ(index2.size(), 3u);
+    EXPECT_EQ(index2[1].offset, empty + 349 + 10);
     EXPECT_EQ(index2[2].key, "nil");
     EXPECT_EQ(index2[2].offset, 0);
     EXPECT_EQ(index2[2].size, 0);

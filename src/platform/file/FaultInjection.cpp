@@ -1,5 +1,7 @@
 #include "platform/file/FaultInjection.h"
 
+#include "platform/file/LegacyTestHook.h"
+
 namespace tbfile {
 namespace {
 struct Plan {
@@ -12,21 +14,25 @@ struct Plan {
     bool lasting = false;
 };
 Plan g_plan;
+bool Hook(int op, int* kind);
 }  // namespace
 
 void ArmFault(FaultOp op, int64_t nth, FaultKind kind, bool lasting)
 {
     g_plan = Plan{true, op, nth, kind, 0, false, lasting};
+    detail::g_legacyHook = Hook;
 }
 
 void StartCounting()
 {
     g_plan = Plan{true, FaultOp::Any, 0, FaultKind::IoError, 0, false};
+    detail::g_legacyHook = Hook;
 }
 
 void DisarmFault()
 {
     g_plan = Plan{};
+    detail::g_legacyHook = nullptr;
 }
 
 int64_t CountedOperations()
@@ -39,8 +45,8 @@ bool FaultFired()
     return g_plan.fired;
 }
 
-namespace detail {
-bool FaultHit(FaultOp op, FaultKind* kind)
+namespace {
+bool Hit(FaultOp op, FaultKind* kind)
 {
     if (!g_plan.counting)
         return false;
@@ -58,6 +64,15 @@ bool FaultHit(FaultOp op, FaultKind* kind)
     }
     return false;
 }
-}  // namespace detail
+
+bool Hook(int op, int* kind)
+{
+    FaultKind k;
+    if (!Hit(op == 0 ? FaultOp::Write : FaultOp::Flush, &k))
+        return false;
+    *kind = k == FaultKind::DiskFull ? 0 : k == FaultKind::IoError ? 1 : 2;
+    return true;
+}
+}  // namespace
 
 }  // namespace tbfile

@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 
-// Test hook: makes the file layer fail one chosen write or flush, so that tests
-// can check what a failure at any point leaves on disk. Counting covers every
-// write (WriteAt) and flush (Flush, FlushFolder) made while a plan is armed.
+// To be removed (see LegacyTestHook.h): global calls that make the real file
+// layer fail one chosen write or flush. New tests wrap a layer instead
+// (tests/support/FaultyFiles.h). Counting covers every write and flush (of
+// files and folders) made while a plan is armed.
 namespace tbfile {
 
 enum class FaultKind {
@@ -24,10 +25,5 @@ void DisarmFault();
 // Operations of the armed kind counted since ArmFault or StartCounting.
 int64_t CountedOperations();
 bool FaultFired();
-
-namespace detail {
-// Called by the file layer; true when this operation must fail.
-bool FaultHit(FaultOp op, FaultKind* kind);
-}  // namespace detail
 
 }  // namespace tbfile

@@ -1,68 +1,113 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file/FileConstants.h"
 
-// The file layer: the one place that calls POSIX file functions. It opens files
-// with access rights, sharing mode and creation disposition, reads and writes at
-// explicit offsets, and reports failures as the error numbers of FileConstants.h.
-// Each function records its error number (0 on success) for LastError().
+// The file layer: every file operation of the data file library goes through
+// an object of this interface, handed in by the caller, so that tests can put
+// layers of their own in its place (failing disks, power cuts). Each call gives
+// its result and its error number (FileConstants.h, 0 on success) together.
+// RealFiles() is the layer over POSIX.
 namespace tbfile {
 
-using Handle = int;
-inline constexpr Handle kInvalidHandle = -1;
+template <class T>
+struct Result {
+    T value{};
+    int32_t error = 0;
+    bool ok() const { return error == 0; }
+};
 
-// The error number recorded by the latest call of this layer.
-int32_t LastError();
-void SetLastError(int32_t code);
+// Bytes transferred; a short count comes with the error that cut it short.
+using IoResult = Result<int64_t>;
+
+// Which file a handle or a path names.
+struct FileId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// An open file. Closed when the object goes.
+class File {
+public:
+    virtual ~File() = default;
+    virtual IoResult ReadAt(void* buffer, int64_t count, int64_t offset) = 0;
+    virtual IoResult WriteAt(const void* data, int64_t count, int64_t offset) = 0;
+    virtual Result<int64_t> Size() = 0;
+    virtual int32_t Truncate(int64_t length) = 0;
+    // Brings every write made so far to the disk.
+    virtual int32_t Sync() = 0;
+    virtual Result<FileId> Id() = 0;
+    virtual Result<unsigned> Mode() = 0;  // permission bits
+    virtual int32_t SetMode(unsigned mode) = 0;
+    // Takes the sharing locks of an open with access and share (for a file
+    // made by CreateTemp that is about to take the place of another).
+    virtual int32_t ShareAs(uint32_t access, uint32_t share) = 0;
+    // Holds readers of the header and index off while a writer rewrites them
+    // in place: exclusive for the writer, shared for a reader; waits.
+    virtual int32_t LockIndex(bool exclusive) = 0;
+    virtual void UnlockIndex() = 0;
+};
+
+struct OpenResult {
+    std::unique_ptr<File> file;
+    int32_t error = 0;     // 0, or 183 when the file existed before (OPEN_ALWAYS, CREATE_ALWAYS)
+    bool existed = false;  // the file existed before this open
+    int holder = 0;        // with error 32: a process that holds the file, when known
+};
+
+enum class PathKind { None, Regular, Folder, Link, Other };
+
+// What a path names itself (a symbolic link is not followed).
+struct PathInfo {
+    PathKind kind = PathKind::None;
+    FileId id;
+    int64_t size = 0;
+    bool exists() const { return kind != PathKind::None; }
+};
+
+enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
+
+class FileLayer {
+public:
+    virtual ~FileLayer() = default;
+    // Opens a regular file. access: GENERIC_READ and/or GENERIC_WRITE; share:
+    // FILE_SHARE_READ and/or FILE_SHARE_WRITE, enforced against every other
+    // open of the file through this layer (any process); disposition:
+    // CREATE_NEW ... TRUNCATE_EXISTING. A symbolic link is never followed and
+    // anything but a regular file is refused (error 5) without waiting on it.
+    // A file created here gets createMode (less the umask).
+    virtual OpenResult Open(const std::string& path, uint32_t access, uint32_t share, int32_t disposition,
+                            unsigned createMode = 0600) = 0;
+    // A new empty file "<prefix>XXXXXX" in folder, opened read and write.
+    virtual Result<std::unique_ptr<File>> CreateTemp(const std::string& folder, const std::string& prefix,
+                                                     std::string* path) = 0;
+    virtual int32_t Remove(const std::string& path) = 0;
+    // Atomic replacement of to.
+    virtual int32_t Rename(const std::string& from, const std::string& to) = 0;
+    // Brings the folder's entries (new, renamed, removed names) to the disk.
+    virtual int32_t SyncFolder(const std::string& folder) = 0;
+    virtual PathInfo Inspect(const std::string& path) = 0;
+    // The path with every symbolic link in it resolved.
+    virtual Result<std::string> Resolve(const std::string& path) = 0;
+    virtual Result<std::vector<std::string>> List(const std::string& folder) = 0;
+    // The kind of medium that holds path (or its nearest existing parent folder).
+    virtual DriveType DriveTypeOf(const std::string& path) = 0;
+    // A short name of a running process, empty when unknown.
+    virtual std::string ProcessName(int pid) = 0;
+};
+
+// The layer over the operating system.
+FileLayer& RealFiles();
+
 // A short text for an error number of this layer.
 std::string ErrorText(int32_t code);
 // The error number for an errno value.
 int32_t FromErrno(int err);
-
-struct OpenResult {
-    Handle handle = kInvalidHandle;
-    int32_t error = 0;     // 0, or 183 when the file existed before (OPEN_ALWAYS, CREATE_ALWAYS)
-    bool existed = false;  // the file existed before this open
-};
-
-// Opens path. access: GENERIC_READ and/or GENERIC_WRITE; share: FILE_SHARE_READ
-// and/or FILE_SHARE_WRITE, enforced against every other open of the file made
-// through this layer (any process); disposition: CREATE_NEW ... TRUNCATE_EXISTING.
-// A file created here gets createMode (less the umask).
-OpenResult Open(const char* path, uint32_t access, uint32_t share, int32_t disposition,
-                unsigned createMode = 0600);
-// Takes the sharing locks of an open with access and share on an already open
-// handle (for a file that was made by MakeTempFile). false: error 32.
-bool TakeShareLocks(Handle h, uint32_t access, uint32_t share);
-void Close(Handle h);
-
-// Whole-buffer I/O at an offset. Results: bytes transferred (may be short), or -1.
-int64_t ReadAt(Handle h, void* buffer, int64_t count, int64_t offset);
-int64_t WriteAt(Handle h, const void* data, int64_t count, int64_t offset);
-int64_t Size(Handle h);  // -1 on failure
-bool Truncate(Handle h, int64_t length);
-bool Flush(Handle h);
-unsigned Mode(Handle h);  // permission bits, 0600 when unknown
-bool SetMode(Handle h, unsigned mode);
-
-// A new empty file "<prefix>XXXXXX" in folder, opened read and write.
-Handle MakeTempFile(const std::string& folder, const char* prefix, std::string* path);
-bool CopyFile(const char* from, const char* to);
-bool DeleteFile(const char* path);
-bool RenameFile(const char* from, const char* to);  // atomic replacement of to
-bool FlushFolder(const std::string& folder);
-
-// What a path names.
-struct PathInfo {
-    bool exists = false;
-    bool isDirectory = false;
-};
-PathInfo Inspect(const char* path);
-
-enum class DriveType { Unknown = 0, NoRootDir = 1, Removable = 2, Fixed = 3, Remote = 4, CdRom = 5, RamDisk = 6 };
-// The kind of medium that holds path (or its nearest existing parent folder).
-DriveType DriveTypeOf(const char* path);
+// The folder part of a path ("." for a bare name, "/" for the root).
+std::string FolderOf(const std::string& path);
 
 }  // namespace tbfile

@@ -1,0 +1,232 @@
+// Compaction: the file is rebuilt beside itself (header, index, then the live
+// records back to back in key order), flushed, and renamed over the old one,
+// so the file on disk is always either the state of the last close or the
+// compacted one. The new file takes the old one's locks before the rename.
+#include <algorithm>
+#include <cstring>
+
+#include "datafile/Ydf.h"
+#include "datafile/YdfJournal.h"
+
+using namespace ydf;
+
+namespace {
+
+constexpr size_t kBlock = size_t(1) << 20;
+constexpr int64_t kCacheLimit = int64_t(256) << 20;
+
+[[noreturn]] void ThrowTooLarge()
+{
+    ThrowYdfText(tbfile::kErrFileTooLarge, kYdfTooLargeText);
+}
+
+// Removes a temporary file unless it was put in place.
+struct TempGuard {
+    tbfile::FileLayer& files;
+    std::string path;
+    ~TempGuard()
+    {
+        if (!path.empty())
+            files.Remove(path);
+    }
+};
+
+}  // namespace
+
+// The whole file in memory, read once in large blocks, when it is not too
+// large; null otherwise. Records are then read from here.
+const uint8_t* CYdf::CachedFile()
+{
+    if (!m_cacheTried) {
+        m_cacheTried = true;
+        if (m_diskEnd <= kCacheLimit) {
+            m_cache.reset(new uint8_t[size_t(std::max<int64_t>(m_diskEnd, 1))]);
+            m_cacheSize = m_diskEnd;
+            for (int64_t at = 0; at < m_diskEnd;) {
+                int64_t chunk = std::min<int64_t>(m_diskEnd - at, int64_t(kBlock));
+                auto got = m_file->ReadAt(m_cache.get() + at, chunk, at);
+                if (!got.ok() || got.value != chunk) {
+                    m_cache.reset();
+                    m_cacheSize = 0;
+                    break;
+                }
+                at += chunk;
+            }
+        }
+    }
+    return m_cache.get();
+}
+
+bool CYdf::Compact()
+{
+    if (!IsOpen())
+        return false;
+    if (!(m_access & GENERIC_WRITE))
+        ThrowYdfSystemError(tbfile::kErrAccessDenied);
+    CompactFile();
+    return true;
+}
+
+void CYdf::CompactFile()
+{
+    const std::string folder = tbfile::FolderOf(m_target);
+    const std::string prefix = m_target.substr(m_target.find_last_of('/') + 1) + "-YDF";
+    const auto& ordered = m_index.Ordered();
+    const int64_t indexEnd = kHeaderSize + int64_t(Capacity()) * m_entrySize;
+
+    // The new layout: every record after the index, in key order.
+    std::vector<int32_t> offsets(ordered.size());
+    int64_t next = indexEnd;
+    int32_t largest = 0;
+    for (size_t p = 0; p < ordered.size(); ++p) {
+        int32_t length = ordered[p]->second.size;
+        if (next + length > kMaxFileSize)
+            ThrowTooLarge();
+        offsets[p] = int32_t(next);
+        next += length;
+        largest = std::max(largest, length);
+    }
+    std::array<uint8_t, 356> header = m_header;
+    PutI32(header.data() + kOffLargest, largest);
+    std::vector<uint8_t> image(size_t(indexEnd), 0);
+    std::memcpy(image.data(), header.data(), size_t(kHeaderSize));
+    for (size_t p = 0; p < ordered.size(); ++p) {
+        const Slot& slot = ordered[p]->second;
+        uint8_t* entry = image.data() + kHeaderSize + p * size_t(m_entrySize);
+        std::memcpy(entry, slot.key.data(), slot.key.size());
+        PutI32(entry + m_keyWidth, offsets[p]);
+        PutI32(entry + m_keyWidth + 4, slot.size);
+    }
+
+    std::string tempPath;
+    auto temp = m_files->CreateTemp(folder, prefix, &tempPath);
+    if (!temp.ok())
+        ThrowYdfSystemError(temp.error);
+    TempGuard guard{*m_files, tempPath};
+    tbfile::File& out = *temp.value;
+    auto fail = [](int32_t code) {
+        LastErrorCode = code;
+        ThrowYdfSystemError(code);
+    };
+    auto write = [&](const uint8_t* data, int64_t count, int64_t at) {
+        auto w = out.WriteAt(data, count, at);
+        if (!w.ok() || w.value != count)
+            fail(w.error ? w.error : tbfile::kErrDiskFull);
+    };
+    write(image.data(), int64_t(image.size()), 0);
+
+    // Records gathered into large blocks; the old file is read whole, in
+    // large blocks, or where it is too large for that, in runs of records
+    // that lie back to back.
+    // Records that lie in the old file in key order (as after an earlier
+    // compaction) are read through a window that moves forward in large
+    // blocks; others from the whole file read once.
+    bool fromFile = false, inOrder = true;
+    int64_t last = 0;
+    for (const auto* item : ordered) {
+        const Slot& slot = item->second;
+        if (slot.pending >= 0 || slot.size == 0)
+            continue;
+        fromFile = true;
+        inOrder = inOrder && slot.offset >= last;
+        last = int64_t(slot.offset) + slot.size;
+    }
+    const uint8_t* cache = fromFile && (!inOrder || m_cacheTried) ? CachedFile() : nullptr;
+    std::unique_ptr<uint8_t[]> window;
+    int64_t windowStart = 0, windowEnd = 0;
+    auto fromWindow = [&](const Slot& slot) -> const uint8_t* {
+        if (slot.offset < windowStart || int64_t(slot.offset) + slot.size > windowEnd) {
+            if (slot.size > int64_t(kBlock))
+                return nullptr;
+            if (!window)
+                window.reset(new uint8_t[kBlock]);
+            int64_t length = std::min<int64_t>(int64_t(kBlock), m_diskEnd - slot.offset);
+            auto r = m_file->ReadAt(window.get(), length, slot.offset);
+            if (!r.ok() || r.value < slot.size)
+                fail(r.error ? r.error : tbfile::kErrIoDevice);
+            windowStart = slot.offset;
+            windowEnd = slot.offset + r.value;
+        }
+        return window.get() + (slot.offset - windowStart);
+    };
+    const size_t blockSize = size_t(std::clamp<int64_t>(next - indexEnd, 1, int64_t(kBlock)));
+    std::unique_ptr<uint8_t[]> block(new uint8_t[blockSize]);
+    size_t used = 0;
+    int64_t at = indexEnd;
+    auto put = [&](const uint8_t* from, size_t count) {
+        if (count > blockSize) {  // larger than a block: straight through
+            if (used > 0) {
+                write(block.get(), int64_t(used), at);
+                at += int64_t(used);
+                used = 0;
+            }
+            write(from, int64_t(count), at);
+            at += int64_t(count);
+            return;
+        }
+        if (used + count > blockSize) {
+            write(block.get(), int64_t(used), at);
+            at += int64_t(used);
+            used = 0;
+        }
+        std::memcpy(block.get() + used, from, count);
+        used += count;
+    };
+    std::vector<uint8_t> one;
+    for (size_t p = 0; p < ordered.size(); ++p) {
+        const Slot& slot = ordered[p]->second;
+        if (slot.size == 0)
+            continue;
+        if (slot.pending >= 0) {
+            put(m_pending.At(slot.pending), size_t(slot.size));
+        } else if (cache && int64_t(slot.offset) + slot.size <= m_cacheSize) {
+            put(cache + slot.offset, size_t(slot.size));
+        } else if (const uint8_t* bytes = cache ? nullptr : fromWindow(slot)) {
+            put(bytes, size_t(slot.size));
+        } else {
+            one.resize(size_t(slot.size));
+            auto r = m_file->ReadAt(one.data(), slot.size, slot.offset);
+            if (!r.ok() || r.value != slot.size)
+                fail(r.error ? r.error : tbfile::kErrIoDevice);
+            put(one.data(), one.size());
+        }
+    }
+    if (used > 0)
+        write(block.get(), int64_t(used), at);
+    if (int32_t code = out.Sync())
+        fail(code);
+    auto mode = m_file->Mode();
+    out.SetMode(mode.ok() ? mode.value : 0600);
+    if (out.ShareAs(m_access, m_share) != 0)
+        fail(tbfile::kErrSharingViolation);
+    if (int32_t code = m_files->Rename(tempPath, m_target))
+        fail(code);
+    guard.path.clear();
+
+    // The compacted file is now the data file; the old one is let go only now,
+    // so that no other writer could take it in between.
+    m_file = std::move(temp.value);
+    for (size_t p = 0; p < ordered.size(); ++p) {
+        Slot& slot = ordered[p]->second;
+        slot.offset = offsets[p];
+        slot.pending = -1;
+    }
+    m_header = header;
+    m_diskImage = std::move(image);
+    m_diskEnd = m_end = m_recordsStart = next;
+    m_recordsCrc = 0;
+    m_pending.Clear();
+    m_cache.reset();
+    m_cacheSize = 0;
+    m_cacheTried = false;
+    m_pendingLive = 0;
+    m_largestCount = 0;
+    for (const auto* item : ordered)
+        m_largestCount += item->second.size == largest ? 1 : 0;
+    m_grown = false;
+    m_dirty = false;
+    if (int32_t code = m_files->SyncFolder(folder)) {
+        m_newStateKept = true;  // the new file is in place, its name not yet surely on disk
+        fail(code);
+    }
+}

@@ -1,0 +1,434 @@
+// Opening, creating and closing a data file: the path checks and locks that
+// make it safe beside other programs, and reading and checking header and index.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+#include "datafile/PathParts.h"
+#include "datafile/Ydf.h"
+#include "datafile/YdfJournal.h"
+
+using namespace ydf;
+
+namespace {
+
+constexpr uint32_t kAccessMask = GENERIC_READ | GENERIC_WRITE;
+constexpr uint32_t kShareMask = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr int kPathRetries = 100;
+
+[[noreturn]] void ThrowDamaged(const char* why)
+{
+    std::string text = std::string(kYdfDamagedText) + ": " + why;
+    ThrowYdfText(tbfile::kErrFileCorrupt, text.c_str());
+}
+
+}  // namespace
+
+CYdf::CYdf(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags,
+           const ydf::OpenOptions& options)
+    : m_files(options.files ? options.files : &tbfile::RealFiles()),
+      m_lockWaitMs(options.lockWaitMs),
+      m_notice(options.notice)
+{
+    Reset(keyType);
+    Open(path, keyType, disposition, openFlags);
+}
+
+CYdf::~CYdf()
+{
+    try {
+        Close();
+    } catch (...) {
+        // Close left the object closed and the file consistent; a caller that
+        // wanted the failure called Close() itself.
+    }
+}
+
+int32_t CYdf::EntrySize(int16_t keyType)
+{
+    return ydf::EntrySize(keyType);
+}
+
+int32_t CYdf::KeyWidth(int16_t keyType)
+{
+    return ydf::KeyWidth(keyType);
+}
+
+int16_t CYdf::KeyType() const
+{
+    return GetI16(m_header.data() + kOffKeyType);
+}
+
+int32_t CYdf::EntryCount() const
+{
+    return GetI32(m_header.data() + kOffCount);
+}
+
+int32_t CYdf::Capacity() const
+{
+    return GetI32(m_header.data() + kOffCapacity);
+}
+
+int32_t CYdf::LargestRecordSize() const
+{
+    return GetI32(m_header.data() + kOffLargest);
+}
+
+void CYdf::SetCount(int32_t count)
+{
+    PutI32(m_header.data() + kOffCount, count);
+}
+
+void CYdf::SetCapacity(int32_t capacity)
+{
+    PutI32(m_header.data() + kOffCapacity, capacity);
+}
+
+void CYdf::Reset(int16_t keyType)
+{
+    m_grown = false;
+    m_dirty = false;
+    m_file.reset();
+    m_index.Clear();
+    std::vector<uint8_t>().swap(m_diskImage);
+    m_pending.Clear();
+    m_cache.reset();
+    m_cacheSize = 0;
+    m_cacheTried = false;
+    m_pendingLive = 0;
+    m_recordsStart = 0;
+    m_recordsCrc = 0;
+    m_newStateKept = false;
+    KeyCursor = 0;
+    m_header.fill(0);
+    PutI16(m_header.data() + kOffKeyType, keyType);
+    PutI32(m_header.data() + kOffEntrySize, ydf::EntrySize(keyType));
+    SetCapacity(kInitialCapacity);
+    std::memcpy(m_header.data() + kOffFormatTag, kFormatTag, sizeof kFormatTag - 1);
+    m_path.clear();
+    m_target.clear();
+    m_access = m_share = 0;
+    m_diskEnd = m_end = 0;
+    m_liveBytes = 0;
+    m_largestCount = 0;
+    m_keyWidth = ydf::KeyWidth(keyType);
+    m_entrySize = ydf::EntrySize(keyType);
+}
+
+void CYdf::Note(const std::string& text) const
+{
+    if (m_notice)
+        m_notice(text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool CYdf::Open(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags)
+{
+    if (path == nullptr)
+        return false;
+    Close();
+    if (*path == '\0')
+        return false;
+    // The whole path is kept: a shortened one would name another file.
+    std::string name(path);
+    PreparedException().SetFileName(std::string(path, 0, 127).c_str());
+    if (keyType < 0 || keyType > 10)
+        ThrowYdfError(kYdfKeyTypeMismatch);
+    OpenLocked(name, keyType, disposition, uint32_t(openFlags) & kAccessMask, uint32_t(openFlags) & kShareMask);
+    return true;
+}
+
+[[noreturn]] void CYdf::ThrowOpenFailure(const std::string& name, int32_t code, int holder)
+{
+    LastErrorCode = code;
+    SystemErrorText(code, LastErrorText, sizeof LastErrorText);
+    // Failures on removable and optical media say so, whatever the cause.
+    CPathParts parts(name.c_str());
+    auto drive = static_cast<tbfile::DriveType>(parts.driveType);
+    if (drive == tbfile::DriveType::Removable)
+        ThrowYdfError(kYdfDriveNotReady);
+    if (drive == tbfile::DriveType::CdRom)
+        ThrowYdfError(kYdfDriveNotWritable);
+    std::string text = LastErrorText;
+    if (code == tbfile::kErrSharingViolation) {
+        std::string who = holder == int(getpid()) ? std::string("this program") : m_files->ProcessName(holder);
+        if (!who.empty())
+            text += " It is held by " + who + " (process " + std::to_string(holder) + ").";
+    }
+    ThrowYdfText(code, text.c_str());
+}
+
+// Opens target, waiting up to the lock wait for another program to let go of
+// it, and makes sure that the path still names the file that was locked: a
+// compaction elsewhere may have put a new file in its place meanwhile, and
+// then the open starts over on that one.
+std::unique_ptr<tbfile::File> CYdf::OpenAndCheckPath(const std::string& target, uint32_t access, uint32_t share,
+                                                     int32_t disposition, bool* existed)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, m_lockWaitMs));
+    for (int attempt = 0;; ++attempt) {
+        tbfile::OpenResult opened = m_files->Open(target, access, share, disposition);
+        if (!opened.file) {
+            if (opened.error == tbfile::kErrSharingViolation && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            ThrowOpenFailure(target, opened.error, opened.holder);
+        }
+        auto id = opened.file->Id();
+        tbfile::PathInfo now = m_files->Inspect(target);
+        if (id.ok() && now.kind == tbfile::PathKind::Regular && now.id == id.value) {
+            *existed = opened.existed;
+            LastErrorCode = opened.error;
+            SystemErrorText(opened.error, LastErrorText, sizeof LastErrorText);
+            return std::move(opened.file);
+        }
+        if (attempt >= kPathRetries)
+            ThrowOpenFailure(target, tbfile::kErrSharingViolation, 0);
+        if (disposition == CREATE_NEW)
+            disposition = OPEN_EXISTING;  // ours was made and replaced: never make another
+    }
+}
+
+void CYdf::OpenLocked(const std::string& name, int16_t keyType, int32_t disposition, uint32_t access,
+                      uint32_t share)
+{
+    // A path that is a symbolic link (into a synchronised folder, say) is
+    // resolved once; the file it names is used, and compacted in its folder,
+    // so that the link stays a link. Nothing else follows links.
+    std::string target = name;
+    tbfile::PathInfo info = m_files->Inspect(name);
+    if (info.kind == tbfile::PathKind::Link) {
+        auto resolved = m_files->Resolve(name);
+        if (resolved.ok())
+            target = resolved.value;
+        else if (resolved.error != tbfile::kErrFileNotFound)
+            ThrowOpenFailure(name, resolved.error, 0);
+    } else if (info.kind == tbfile::PathKind::Other || info.kind == tbfile::PathKind::Folder) {
+        ThrowOpenFailure(name, tbfile::kErrAccessDenied, 0);
+    }
+    bool existed = false;
+    std::unique_ptr<tbfile::File> file = OpenAndCheckPath(target, access, share, disposition, &existed);
+    bool fresh = !existed || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    Reset(keyType);
+    m_file = std::move(file);
+    m_access = access;
+    m_share = share;
+    m_path = name;
+    m_target = target;
+    try {
+        if (fresh) {
+            // A journal beside a new or emptied file belongs to its former content.
+            std::string journal = JournalPath(target);
+            if ((access & GENERIC_WRITE) && m_files->Inspect(journal).exists()) {
+                std::string aside = SetAside(*m_files, journal);
+                Note("The journal " + journal + " belongs to content the file no longer has; it was moved to " +
+                     aside + " and not used.");
+            }
+            CreateLayout(keyType);
+        } else {
+            Load(keyType);
+        }
+        if ((access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE))
+            RemoveStaleTemps();
+    } catch (...) {
+        bool removeNew = !existed;
+        Reset(0);
+        if (removeNew)
+            m_files->Remove(target);
+        throw;
+    }
+}
+
+// A new (or emptied) file: header and an empty index area, written at once.
+void CYdf::CreateLayout(int16_t keyType)
+{
+    if (keyType == 0)
+        ThrowYdfError(kYdfKeyTypeMismatch);  // a new file needs a key type
+    if (!(m_access & GENERIC_WRITE))
+        ThrowYdfSystemError(tbfile::kErrAccessDenied);
+    m_diskImage.assign(size_t(kHeaderSize) + size_t(kInitialCapacity) * size_t(m_entrySize), 0);
+    std::memcpy(m_diskImage.data(), m_header.data(), size_t(kHeaderSize));
+    auto written = m_file->WriteAt(m_diskImage.data(), int64_t(m_diskImage.size()), 0);
+    int32_t code = written.error;
+    if (code == 0 && written.value != int64_t(m_diskImage.size()))
+        code = tbfile::kErrDiskFull;
+    if (code == 0)
+        code = m_file->Sync();
+    LastErrorCode = code;
+    if (code != 0)
+        ThrowYdfSystemError(code);
+    m_diskEnd = m_end = m_recordsStart = int64_t(m_diskImage.size());
+}
+
+// An existing file: a journal left beside it is settled first, then header and
+// index are read and checked before any use.
+void CYdf::Load(int16_t keyType)
+{
+    // Readers hold a writer's rewrite of header and index off while they read them.
+    bool reader = !(m_access & GENERIC_WRITE);
+    if (reader)
+        m_file->LockIndex(false);
+    struct Unlock {
+        tbfile::File* f;
+        bool on;
+        ~Unlock()
+        {
+            if (on)
+                f->UnlockIndex();
+        }
+    } unlock{m_file.get(), reader};
+
+    auto size = m_file->Size();
+    if (!size.ok())
+        ThrowYdfSystemError(size.error);
+    std::vector<uint8_t> image = SettleJournal();
+    if (image.empty()) {
+        // Header first, then the index area it describes.
+        image.resize(size_t(std::min<int64_t>(size.value, kHeaderSize)));
+        auto got = m_file->ReadAt(image.data(), int64_t(image.size()), 0);
+        LastErrorCode = got.error;
+        if (!got.ok())
+            ThrowYdfSystemError(got.error);
+        image.resize(size_t(got.value));
+        if (image.size() == size_t(kHeaderSize)) {
+            int32_t capacity = GetI32(image.data() + kOffCapacity);
+            int32_t entrySize = ydf::EntrySize(GetI16(image.data() + kOffKeyType));
+            int64_t indexEnd = kHeaderSize + int64_t(std::max(capacity, 0)) * entrySize;
+            if (GetI32(image.data() + kOffEntrySize) == entrySize && indexEnd <= size.value) {
+                image.resize(size_t(indexEnd));
+                auto rest = m_file->ReadAt(image.data() + kHeaderSize, indexEnd - kHeaderSize, kHeaderSize);
+                LastErrorCode = rest.error;
+                if (!rest.ok() || rest.value != indexEnd - kHeaderSize)
+                    ThrowYdfSystemError(rest.error ? rest.error : tbfile::kErrIoDevice);
+            }
+        }
+    }
+    LoadIndex(keyType, image, size.value);
+}
+
+void CYdf::LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t size)
+{
+    size_t got = std::min(image.size(), size_t(kHeaderSize));
+    if (got > 0)
+        std::memcpy(m_header.data(), image.data(), got);
+    std::fill(m_header.begin() + long(got), m_header.end(), uint8_t(0));
+    int16_t fileType = KeyType();
+    if (keyType != 0 && fileType != keyType)
+        ThrowYdfError(kYdfKeyTypeMismatch);
+    if (size < kHeaderSize || got != size_t(kHeaderSize))
+        ThrowDamaged("the header is incomplete");
+    if (size > kMaxFileSize)
+        ThrowDamaged("the file is longer than the format allows");
+    if (fileType < 1 || fileType > 10)
+        ThrowDamaged("unknown key type");
+    m_keyWidth = ydf::KeyWidth(fileType);
+    m_entrySize = ydf::EntrySize(fileType);
+    if (GetI32(m_header.data() + kOffEntrySize) != m_entrySize)
+        ThrowDamaged("the index entry size does not match the key type");
+    int32_t capacity = Capacity(), count = EntryCount();
+    if (capacity < 0 || count < 0 || count > capacity)
+        ThrowDamaged("the entry count does not fit the index capacity");
+    int64_t indexEnd = kHeaderSize + int64_t(capacity) * m_entrySize;
+    if (indexEnd > size || int64_t(image.size()) < indexEnd)
+        ThrowDamaged("the index area reaches past the end of the file");
+
+    m_index.Reserve(size_t(count) + size_t(count) / 4);
+    std::string previous, order;
+    int64_t live = 0;
+    int32_t largest = 0;
+    for (int32_t p = 0; p < count; ++p) {
+        const uint8_t* entry = image.data() + kHeaderSize + size_t(p) * size_t(m_entrySize);
+        int32_t offset = GetI32(entry + m_keyWidth), length = GetI32(entry + m_keyWidth + 4);
+        size_t keyLength = 4;
+        if (fileType != 1) {
+            const void* zero = std::memchr(entry, 0, size_t(m_keyWidth));
+            if (zero == nullptr)
+                ThrowDamaged("a key is not terminated");
+            keyLength = size_t(static_cast<const uint8_t*>(zero) - entry);
+        }
+        if (offset < 0 || length < 0)
+            ThrowDamaged("a record has a negative offset or size");
+        if (length > 0 && (offset < indexEnd || int64_t(offset) + length > size))
+            ThrowDamaged("a record lies outside the record area");
+        if (length == 0 && offset > size)
+            ThrowDamaged("a record lies outside the record area");
+        KeyIndex::OrderKey(order, fileType, entry, size_t(m_keyWidth));
+        if (p > 0 && !(previous < order))
+            ThrowDamaged("the index keys are out of order");
+        bool inserted = false;
+        Slot& slot = m_index.Append(order, &inserted);
+        slot.key.assign(reinterpret_cast<const char*>(entry), keyLength);
+        slot.offset = offset;
+        slot.size = length;
+        previous.swap(order);
+        live += length;
+        largest = std::max(largest, length);
+    }
+    // The stored largest size may be too small in a foreign file; later code
+    // relies on it being an upper bound.
+    if (LargestRecordSize() < largest)
+        PutI32(m_header.data() + kOffLargest, largest);
+    for (auto& [order, slot] : m_index.Slots())
+        m_largestCount += slot.size == LargestRecordSize() ? 1 : 0;
+    m_liveBytes = live;
+    m_diskEnd = m_end = m_recordsStart = size;
+    m_diskImage.assign(image.begin(), image.begin() + long(indexEnd));
+    // The on-disk copy of the header exactly as read.
+    std::memcpy(m_diskImage.data(), image.data(), size_t(kHeaderSize));
+}
+
+// Temporary files of an interrupted compaction of this file ("<file>-YDF" and
+// six characters) are removed once the file is open for writing alone, when no
+// compaction of it can be under way.
+void CYdf::RemoveStaleTemps()
+{
+    std::string folder = tbfile::FolderOf(m_target);
+    std::string prefix = m_target.substr(m_target.find_last_of('/') + 1) + "-YDF";
+    auto names = m_files->List(folder);
+    if (!names.ok())
+        return;
+    bool removed = false;
+    for (const auto& entry : names.value) {
+        if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string path = folder + "/" + entry;
+        if (m_files->Inspect(path).kind == tbfile::PathKind::Regular && m_files->Remove(path) == 0)
+            removed = true;
+    }
+    if (removed)
+        m_files->SyncFolder(folder);
+}
+
+void CYdf::Close()
+{
+    if (!IsOpen()) {
+        Reset(0);
+        return;
+    }
+    bool failed = false;
+    int code = 0;
+    std::string text;
+    try {
+        Persist();
+    } catch (const CYdfException& e) {
+        failed = true;
+        code = e.Code();
+        text = e.Text();
+        text += m_newStateKept ? " The changes of this close are kept: they are completed when the file is next opened."
+                               : " The file keeps the state of its last close.";
+    }
+    Reset(0);
+    if (failed)
+        ThrowYdfText(code, text.c_str());
+}
+
+void CYdf::Abandon()
+{
+    Reset(0);
+}

@@ -1,0 +1,120 @@
+// Close: the records written since the last close go to free space at the end
+// of the file in large runs, are flushed, and only then does the index that
+// names them replace the old one, through the journal (YdfJournal.cpp). No
+// byte that the index on disk names is ever written over.
+#include <algorithm>
+#include <cstring>
+
+#include "datafile/Ydf.h"
+#include "datafile/YdfJournal.h"
+
+using namespace ydf;
+
+namespace {
+constexpr size_t kRun = size_t(1) << 20;
+constexpr int64_t kDeadSpaceFloor = int64_t(1) << 20;
+}  // namespace
+
+// The header and the index area in the layout of the file, entries in key order.
+std::vector<uint8_t> CYdf::Image()
+{
+    std::vector<uint8_t> image(size_t(kHeaderSize) + size_t(Capacity()) * size_t(m_entrySize), 0);
+    std::memcpy(image.data(), m_header.data(), size_t(kHeaderSize));
+    uint8_t* entry = image.data() + kHeaderSize;
+    for (const KeyIndex::Item* item : m_index.Ordered()) {
+        const Slot& slot = item->second;
+        std::memcpy(entry, slot.key.data(), slot.key.size());
+        PutI32(entry + m_keyWidth, slot.offset);
+        PutI32(entry + m_keyWidth + 4, slot.size);
+        entry += m_entrySize;
+    }
+    return image;
+}
+
+// Dead space (old copies of rewritten records, deleted records) is left in the
+// file until it outweighs the live records; then the close compacts.
+bool CYdf::ShouldCompact() const
+{
+    if (m_grown)
+        return true;
+    int64_t dead = m_end - (kHeaderSize + int64_t(Capacity()) * m_entrySize) - m_liveBytes;
+    return dead > kDeadSpaceFloor && dead > m_liveBytes;
+}
+
+// Writes every pending record at the end of the file, in key order and in runs
+// of up to a megabyte. On failure the records stay pending, the file is cut
+// back to its former length, and the error is returned.
+int32_t CYdf::WriteOutPending()
+{
+    if (m_pendingLive == 0) {
+        m_pending.Clear();
+        return 0;
+    }
+    std::vector<uint8_t> run;
+    run.reserve(std::min<size_t>(kRun, size_t(m_pendingLive)));
+    int64_t at = m_diskEnd;  // where the run starts
+    uint32_t crc = m_recordsCrc;
+    int32_t code = 0;
+    auto flushRun = [&]() {
+        if (run.empty() || code != 0)
+            return;
+        auto written = m_file->WriteAt(run.data(), int64_t(run.size()), at);
+        code = written.error;
+        if (code == 0 && written.value != int64_t(run.size()))
+            code = tbfile::kErrDiskFull;
+        if (!m_grown)
+            crc = Crc32(run.data(), run.size(), crc);  // a grown file is compacted: no journal
+        at += int64_t(run.size());
+        run.clear();
+    };
+    std::vector<std::pair<Slot*, int64_t>> placed;
+    for (KeyIndex::Item* item : m_index.Ordered()) {
+        Slot& slot = item->second;
+        if (slot.pending < 0)
+            continue;
+        if (run.size() + size_t(slot.size) > kRun)
+            flushRun();
+        placed.emplace_back(&slot, at + int64_t(run.size()));
+        run.insert(run.end(), m_pending.At(slot.pending), m_pending.At(slot.pending) + slot.size);
+    }
+    flushRun();
+    LastErrorCode = code;
+    if (code != 0) {
+        m_file->Truncate(m_diskEnd);
+        return code;
+    }
+    for (auto& [slot, offset] : placed) {
+        slot->offset = int32_t(offset);
+        slot->pending = -1;
+    }
+    m_pending.Clear();
+    m_pendingLive = 0;
+    m_recordsCrc = crc;
+    m_diskEnd = m_end = at;
+    return 0;
+}
+
+void CYdf::Persist()
+{
+    if (!(m_access & GENERIC_WRITE))
+        return;
+    if (ShouldCompact()) {
+        CompactFile();
+        return;
+    }
+    if (!m_dirty)
+        return;
+    const bool wrote = m_pendingLive > 0 || m_diskEnd > m_recordsStart;
+    if (int32_t code = WriteOutPending())
+        ThrowYdfSystemError(code);
+    if (wrote) {
+        if (int32_t code = m_file->Sync()) {
+            LastErrorCode = code;
+            ThrowYdfSystemError(code);
+        }
+    }
+    std::vector<uint8_t> image = Image();
+    if (image != m_diskImage)
+        SwitchIndex(image, m_recordsStart);
+    m_dirty = false;
+}

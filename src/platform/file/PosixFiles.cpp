@@ -1,0 +1,542 @@
+// The file layer over POSIX: open/pread/pwrite/fsync, sharing kept with
+// advisory locks, regular files only, symbolic links never followed.
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <set>
+
+#include "platform/file/FileLayer.h"
+#include "platform/file/LegacyTestHook.h"
+
+namespace tbfile {
+namespace detail {
+LegacyHook g_legacyHook = nullptr;
+}  // namespace detail
+
+namespace {
+
+// Sharing is kept with open-file-description byte locks far past any real data.
+// Each open holds shared locks that say what it does (reads, writes) and what it
+// refuses to share; a new open checks for conflicting locks first. A short
+// exclusive flock on the file makes check-and-lock one step between processes.
+// A classic record lock on one more byte tells who holds the file (record locks
+// report their owner's process, open-file-description locks do not). The index
+// byte keeps readers of header and index away from a writer rewriting them.
+constexpr off_t kLockBase = off_t(1) << 62;
+constexpr off_t kReads = kLockBase + 0;
+constexpr off_t kWrites = kLockBase + 1;
+constexpr off_t kDeniesRead = kLockBase + 2;
+constexpr off_t kDeniesWrite = kLockBase + 3;
+constexpr off_t kHolder = kLockBase + 4;
+constexpr off_t kIndex = kLockBase + 5;
+
+struct flock Range(short type, off_t byte)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = byte;
+    fl.l_len = 1;
+    return fl;
+}
+
+bool Held(int fd, off_t byte)
+{
+    struct flock fl = Range(F_WRLCK, byte);
+    if (fcntl(fd, F_OFD_GETLK, &fl) != 0)
+        return false;
+    return fl.l_type != F_UNLCK;
+}
+
+bool HoldShared(int fd, off_t byte)
+{
+    struct flock fl = Range(F_RDLCK, byte);
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+int HolderOf(int fd)
+{
+    struct flock fl = Range(F_WRLCK, kHolder);
+    if (fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type == F_UNLCK)
+        return 0;
+    return fl.l_pid > 0 ? int(fl.l_pid) : 0;
+}
+
+bool Fired(int op, int32_t* error, bool* half)
+{
+    int kind = 0;
+    if (detail::g_legacyHook == nullptr || !detail::g_legacyHook(op, &kind))
+        return false;
+    *half = kind == 2;
+    *error = kind == 0 || kind == 2 ? kErrDiskFull : kErrIoDevice;
+    return true;
+}
+
+bool ParentFolderExists(const std::string& path)
+{
+    struct stat st {};
+    return stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The files this process has open through the layer, so that a refusal can
+// tell that this program itself holds a file (record locks of one's own
+// process are never reported).
+std::mutex g_openMutex;
+std::multiset<std::pair<uint64_t, uint64_t>> g_open;
+
+std::pair<uint64_t, uint64_t> IdOf(int fd)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return {0, 0};
+    return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+// Other opens of fd's file in this process (fd's own counted out).
+bool OpenHereElsewhere(int fd)
+{
+    std::lock_guard<std::mutex> lock(g_openMutex);
+    return g_open.count(IdOf(fd)) > 1;
+}
+
+std::string ReadFirstLine(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+class PosixFile final : public File {
+public:
+    explicit PosixFile(int fd) : m_fd(fd), m_id(IdOf(fd))
+    {
+        std::lock_guard<std::mutex> lock(g_openMutex);
+        g_open.insert(m_id);
+    }
+    ~PosixFile() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(g_openMutex);
+            g_open.erase(g_open.find(m_id));
+        }
+        ::close(m_fd);
+    }
+
+    IoResult ReadAt(void* buffer, int64_t count, int64_t offset) override
+    {
+        if (count < 0 || offset < 0)
+            return {-1, kErrInvalidParameter};
+        auto* p = static_cast<char*>(buffer);
+        int64_t done = 0;
+        while (done < count) {
+            ssize_t n = ::pread(m_fd, p + done, size_t(count - done), off_t(offset + done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return {done, FromErrno(errno)};
+            }
+            if (n == 0)
+                break;
+            done += n;
+        }
+        return {done, 0};
+    }
+
+    IoResult WriteAt(const void* data, int64_t count, int64_t offset) override
+    {
+        if (count < 0 || offset < 0)
+            return {-1, kErrInvalidParameter};
+        int32_t error = 0;
+        bool half = false;
+        if (Fired(0, &error, &half)) {
+            int64_t n = half ? count / 2 : 0;
+            if (n > 0 && ::pwrite(m_fd, data, size_t(n), off_t(offset)) != n)
+                n = 0;
+            return {n, error};
+        }
+        auto* p = static_cast<const char*>(data);
+        int64_t done = 0;
+        while (done < count) {
+            ssize_t n = ::pwrite(m_fd, p + done, size_t(count - done), off_t(offset + done));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return {done, FromErrno(errno)};
+            }
+            done += n;
+        }
+        return {done, 0};
+    }
+
+    Result<int64_t> Size() override
+    {
+        struct stat st {};
+        if (fstat(m_fd, &st) != 0)
+            return {-1, FromErrno(errno)};
+        return {int64_t(st.st_size), 0};
+    }
+
+    int32_t Truncate(int64_t length) override
+    {
+        return ftruncate(m_fd, off_t(length)) == 0 ? 0 : FromErrno(errno);
+    }
+
+    int32_t Sync() override
+    {
+        int32_t error = 0;
+        bool half = false;
+        if (Fired(1, &error, &half))
+            return error;
+        return fsync(m_fd) == 0 ? 0 : FromErrno(errno);
+    }
+
+    Result<FileId> Id() override
+    {
+        struct stat st {};
+        if (fstat(m_fd, &st) != 0)
+            return {{}, FromErrno(errno)};
+        return {{uint64_t(st.st_dev), uint64_t(st.st_ino)}, 0};
+    }
+
+    Result<unsigned> Mode() override
+    {
+        struct stat st {};
+        if (fstat(m_fd, &st) != 0)
+            return {0600, FromErrno(errno)};
+        return {unsigned(st.st_mode & 07777), 0};
+    }
+
+    int32_t SetMode(unsigned mode) override { return fchmod(m_fd, mode_t(mode)) == 0 ? 0 : FromErrno(errno); }
+
+    int32_t ShareAs(uint32_t access, uint32_t share) override
+    {
+        while (flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return FromErrno(errno);
+        }
+        bool read = access & GENERIC_READ, write = access & GENERIC_WRITE;
+        bool shareRead = share & FILE_SHARE_READ, shareWrite = share & FILE_SHARE_WRITE;
+        bool conflict = (read && Held(m_fd, kDeniesRead)) || (write && Held(m_fd, kDeniesWrite)) ||
+                        (!shareRead && Held(m_fd, kReads)) || (!shareWrite && Held(m_fd, kWrites));
+        bool ok = !conflict;
+        if (ok && read)
+            ok = HoldShared(m_fd, kReads);
+        if (ok && write)
+            ok = HoldShared(m_fd, kWrites);
+        if (ok && !shareRead)
+            ok = HoldShared(m_fd, kDeniesRead);
+        if (ok && !shareWrite)
+            ok = HoldShared(m_fd, kDeniesWrite);
+        if (ok && (write || !shareWrite)) {
+            struct flock fl = Range(F_RDLCK, kHolder);
+            fcntl(m_fd, F_SETLK, &fl);  // only names the holder; may fail harmlessly
+        }
+        flock(m_fd, LOCK_UN);
+        return ok ? 0 : kErrSharingViolation;
+    }
+
+    int32_t LockIndex(bool exclusive) override
+    {
+        struct flock fl = Range(exclusive ? F_WRLCK : F_RDLCK, kIndex);
+        while (fcntl(m_fd, F_OFD_SETLKW, &fl) != 0) {
+            if (errno != EINTR)
+                return FromErrno(errno);
+        }
+        return 0;
+    }
+
+    void UnlockIndex() override
+    {
+        struct flock fl = Range(F_UNLCK, kIndex);
+        fcntl(m_fd, F_OFD_SETLK, &fl);
+    }
+
+    int Descriptor() const { return m_fd; }
+
+private:
+    int m_fd;
+    std::pair<uint64_t, uint64_t> m_id;
+};
+
+class PosixFiles final : public FileLayer {
+public:
+    OpenResult Open(const std::string& path, uint32_t access, uint32_t share, int32_t disposition,
+                    unsigned createMode) override
+    {
+        OpenResult r;
+        if (path.empty() || disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+            (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE))) {
+            r.error = kErrInvalidParameter;
+            return r;
+        }
+        // O_NONBLOCK: a FIFO or device is refused below instead of waiting.
+        int base = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | ((access & GENERIC_WRITE) ? O_RDWR : O_RDONLY);
+        int fd = -1;
+        bool existed = false;
+        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+            if (disposition == CREATE_NEW) {
+                fd = ::open(path.c_str(), base | O_CREAT | O_EXCL, createMode);
+                break;
+            }
+            fd = ::open(path.c_str(), base);
+            if (fd >= 0) {
+                existed = true;
+                break;
+            }
+            if (errno != ENOENT || disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING)
+                break;
+            fd = ::open(path.c_str(), base | O_CREAT | O_EXCL, createMode);
+            if (fd < 0 && errno == EEXIST)
+                continue;  // made by someone else meanwhile: open it as existing
+            break;
+        }
+        if (fd < 0) {
+            int err = errno;
+            r.error = FromErrno(err);
+            if (err == ELOOP)
+                r.error = kErrAccessDenied;  // a symbolic link where a file was expected
+            if (err == ENOENT && !ParentFolderExists(path))
+                r.error = kErrPathNotFound;
+            return r;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            r.error = kErrAccessDenied;
+            return r;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        auto file = std::make_unique<PosixFile>(fd);
+        if (int32_t e = file->ShareAs(access, share)) {
+            r.error = e;
+            r.holder = HolderOf(fd);
+            if (r.holder == 0 && OpenHereElsewhere(fd))
+                r.holder = int(getpid());
+            return r;
+        }
+        if (existed && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
+            if (int32_t e = file->Truncate(0)) {
+                r.error = e;
+                return r;
+            }
+        }
+        r.file = std::move(file);
+        r.existed = existed;
+        r.error = existed && (disposition == OPEN_ALWAYS || disposition == CREATE_ALWAYS) ? kErrAlreadyExists : 0;
+        return r;
+    }
+
+    Result<std::unique_ptr<File>> CreateTemp(const std::string& folder, const std::string& prefix,
+                                             std::string* path) override
+    {
+        std::string name = folder.empty() ? std::string(".") : folder;
+        if (name.back() != '/')
+            name += '/';
+        name += prefix;
+        name += "XXXXXX";
+        std::vector<char> buf(name.begin(), name.end());
+        buf.push_back('\0');
+        int fd = mkostemp(buf.data(), O_CLOEXEC);
+        if (fd < 0)
+            return {nullptr, FromErrno(errno)};
+        if (path)
+            *path = buf.data();
+        return {std::make_unique<PosixFile>(fd), 0};
+    }
+
+    int32_t Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : FromErrno(errno); }
+
+    int32_t Rename(const std::string& from, const std::string& to) override
+    {
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : FromErrno(errno);
+    }
+
+    int32_t SyncFolder(const std::string& folder) override
+    {
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return FromErrno(errno);
+        int32_t error = 0;
+        bool half = false;
+        if (!Fired(1, &error, &half))
+            error = fsync(fd) == 0 ? 0 : FromErrno(errno);
+        ::close(fd);
+        return error;
+    }
+
+    PathInfo Inspect(const std::string& path) override
+    {
+        PathInfo info;
+        struct stat st {};
+        if (path.empty() || lstat(path.c_str(), &st) != 0)
+            return info;
+        info.kind = S_ISREG(st.st_mode)   ? PathKind::Regular
+                    : S_ISDIR(st.st_mode) ? PathKind::Folder
+                    : S_ISLNK(st.st_mode) ? PathKind::Link
+                                          : PathKind::Other;
+        info.id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+        info.size = int64_t(st.st_size);
+        return info;
+    }
+
+    Result<std::string> Resolve(const std::string& path) override
+    {
+        char* real = realpath(path.c_str(), nullptr);
+        if (real == nullptr)
+            return {{}, FromErrno(errno)};
+        std::string resolved(real);
+        std::free(real);
+        return {resolved, 0};
+    }
+
+    Result<std::vector<std::string>> List(const std::string& folder) override
+    {
+        Result<std::vector<std::string>> r;
+        DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+        if (d == nullptr) {
+            r.error = FromErrno(errno);
+            return r;
+        }
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                r.value.emplace_back(e->d_name);
+        }
+        closedir(d);
+        return r;
+    }
+
+    DriveType DriveTypeOf(const std::string& path) override
+    {
+        std::string p = path.empty() ? std::string(".") : path;
+        struct stat st {};
+        while (stat(p.c_str(), &st) != 0) {
+            std::string parent = FolderOf(p);
+            if (parent == p)
+                return DriveType::NoRootDir;
+            p = parent;
+        }
+        unsigned maj = major(st.st_dev), min = minor(st.st_dev);
+        if (maj == 0)
+            return DriveType::Fixed;  // tmpfs, overlay and other virtual file systems
+        char link[64];
+        std::snprintf(link, sizeof link, "/sys/dev/block/%u:%u", maj, min);
+        char* real = realpath(link, nullptr);
+        if (real == nullptr)
+            return DriveType::Fixed;
+        std::string dev(real);
+        std::free(real);
+        struct stat ps {};
+        if (stat((dev + "/partition").c_str(), &ps) == 0)
+            dev = FolderOf(dev);
+        std::string name = dev.substr(dev.find_last_of('/') + 1);
+        if (name.rfind("sr", 0) == 0 || ReadFirstLine(dev + "/device/type") == "5")
+            return DriveType::CdRom;
+        if (ReadFirstLine(dev + "/removable") == "1")
+            return DriveType::Removable;
+        return DriveType::Fixed;
+    }
+
+    std::string ProcessName(int pid) override
+    {
+        if (pid <= 0)
+            return {};
+        std::string proc = "/proc/" + std::to_string(pid);
+        char exe[PATH_MAX];
+        ssize_t n = readlink((proc + "/exe").c_str(), exe, sizeof exe - 1);
+        if (n > 0) {
+            std::string path(exe, size_t(n));
+            return path.substr(path.find_last_of('/') + 1);
+        }
+        return ReadFirstLine(proc + "/comm");
+    }
+};
+
+}  // namespace
+
+FileLayer& RealFiles()
+{
+    static PosixFiles layer;
+    return layer;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int32_t FromErrno(int err)
+{
+    switch (err) {
+    case 0: return kErrSuccess;
+    case ENOENT: return kErrFileNotFound;
+    case ENOTDIR: return kErrPathNotFound;
+    case EMFILE:
+    case ENFILE: return kErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return kErrAccessDenied;
+    case EBADF: return kErrInvalidHandle;
+    case ENOMEM: return kErrNotEnoughMemory;
+    case EROFS: return kErrWriteProtect;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM: return kErrNotReady;
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK: return kErrSharingViolation;
+    case EEXIST: return kErrFileExists;
+    case EINVAL: return kErrInvalidParameter;
+    case ENOSPC:
+    case EDQUOT: return kErrDiskFull;
+    case ENAMETOOLONG: return kErrNameTooLong;
+    case EFBIG:
+    case EOVERFLOW: return kErrFileTooLarge;
+    case EIO: return kErrIoDevice;
+    default: return kErrGenFailure;
+    }
+}
+
+std::string ErrorText(int32_t code)
+{
+    switch (code) {
+    case kErrSuccess: return "The operation completed successfully.";
+    case kErrFileNotFound: return "The file cannot be found.";
+    case kErrPathNotFound: return "The folder of the file cannot be found.";
+    case kErrTooManyOpenFiles: return "Too many files are open.";
+    case kErrAccessDenied: return "Access is denied.";
+    case kErrInvalidHandle: return "The file is not open.";
+    case kErrNotEnoughMemory: return "There is not enough memory.";
+    case kErrWriteProtect: return "The medium is write-protected.";
+    case kErrNotReady: return "The device is not ready.";
+    case kErrGenFailure: return "The device reported a general failure.";
+    case kErrSharingViolation: return "The file is in use by another program.";
+    case kErrFileExists: return "The file exists.";
+    case kErrInvalidParameter: return "A parameter is incorrect.";
+    case kErrDiskFull: return "There is not enough space on the disk.";
+    case kErrNameTooLong: return "The file name is too long.";
+    case kErrFileTooLarge: return "The file would grow beyond its size limit.";
+    case kErrAlreadyExists: return "The file already exists.";
+    case kErrIoDevice: return "An input or output error occurred on the device.";
+    case kErrFileCorrupt: return "The file is damaged.";
+    default: return "Unknown error " + std::to_string(code) + ".";
+    }
+}
+
+}  // namespace tbfile

@@ -1,0 +1,257 @@
+// Power cuts at every flush of scripted sessions, on a file layer that keeps
+// unflushed writes pending: after each cut the file opens, passes its checks
+// and holds the state of the last close or of the interrupted one.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "PowerCutFiles.h"
+#include "TempFolder.h"
+#include "datafile/Ydf.h"
+
+namespace {
+
+using Model = std::map<std::string, std::vector<uint8_t>>;
+using Bytes = std::vector<uint8_t>;
+
+const std::string kFolder = "/power";
+const std::string kPath = kFolder + "/cut.ydf";
+
+std::string Key(int i)
+{
+    char k[8];
+    std::snprintf(k, sizeof k, "k%05d", i);
+    return k;
+}
+
+Bytes Value(int key, int version, int length)
+{
+    Bytes v(size_t(length), 0);
+    for (int i = 0; i < length; ++i)
+        v[size_t(i)] = uint8_t(key * 7 + version * 13 + i);
+    return v;
+}
+
+struct Step {
+    CYdf& f;
+    Model& m;
+    void Write(int key, int version, int length)
+    {
+        Bytes v = Value(key, version, length);
+        f.WriteData(Key(key).c_str(), v.data(), length);
+        m[Key(key)] = v;
+    }
+    void Delete(int key)
+    {
+        f.DeleteData(Key(key).c_str());
+        m.erase(Key(key));
+    }
+};
+
+using Script = void (*)(Step&);
+
+Model Read(tbtest::PowerCutFiles& files, int32_t access)
+{
+    ydf::OpenOptions options;
+    options.files = &files;
+    options.notice = [](const std::string&) {};
+    CYdf f(kPath.c_str(), 3, OPEN_EXISTING, access, options);
+    Model m;
+    char key[8];
+    f.KeyCursor = 0;
+    while (f.GetNextKey(key, 8)) {
+        Bytes v(512);
+        v.resize(size_t(f.ReadData(key, v.data(), 512)));
+        m[key] = v;
+    }
+    f.Close();
+    return m;
+}
+
+// Runs script on a file in the state start (files by name); model receives
+// what the script makes of before.
+void RunSession(tbtest::PowerCutFiles& files, Script script, Model& model)
+{
+    ydf::OpenOptions options;
+    options.files = &files;
+    options.notice = [](const std::string&) {};
+    try {
+        CYdf f(kPath.c_str(), 3, OPEN_ALWAYS, kRW, options);
+        Step s{f, model};
+        script(s);
+        f.Close();
+    } catch (const CYdfException&) {
+        // the power went
+    }
+}
+
+using Disk = std::map<std::string, Bytes>;
+
+void Load(tbtest::PowerCutFiles& files, const Disk& disk)
+{
+    for (const auto& [name, bytes] : disk)
+        files.Put(kFolder + "/" + name, bytes);
+}
+
+Disk Save(const tbtest::PowerCutFiles& files)
+{
+    Disk disk;
+    for (const auto& name : files.Names(kFolder)) {
+        Bytes b;
+        files.Get(kFolder + "/" + name, &b);
+        disk[name] = b;
+    }
+    return disk;
+}
+
+int g_cuts = 0;
+
+// Cuts the power at every flush of the script, dropping what is pending or
+// keeping random parts of it; the file must hold before or after.
+void Sweep(const Disk& start, const Model& before, Script script, bool replayOnly = false)
+{
+    Model after = before;
+    int64_t flushes = 0;
+    {
+        tbtest::PowerCutFiles files;
+        Load(files, start);
+        files.Plan(0, false, 0);
+        RunSession(files, script, after);
+        flushes = files.Flushes();
+        files.Revive();
+        ASSERT_TRUE(Read(files, kRW) == after);
+    }
+    ASSERT_GT(flushes, 0);
+    if (replayOnly)
+        ASSERT_EQ(before, after);
+    for (int64_t cut = 1; cut <= flushes + 1; ++cut) {
+        for (unsigned variant = 0; variant < 10; ++variant) {
+            SCOPED_TRACE(testing::Message() << "cut at flush " << cut << " variant " << variant);
+            tbtest::PowerCutFiles files;
+            Load(files, start);
+            files.Plan(cut, variant > 0, variant * 7919u + unsigned(cut));
+            Model ignored = before;
+            RunSession(files, script, ignored);
+            files.Revive();
+            ++g_cuts;
+            Model seen;
+            try {
+                seen = Read(files, int32_t(GENERIC_READ | FILE_SHARE_READ));
+            } catch (const CYdfException& e) {
+                FAIL() << "a reader cannot open the file: " << e.Text();
+            }
+            ASSERT_TRUE(seen == before || seen == after) << seen.size() << " entries";
+            // A writer settles what the crash left and sees the same.
+            Model settled;
+            try {
+                settled = Read(files, kRW);
+            } catch (const CYdfException& e) {
+                FAIL() << "a writer cannot open the file: " << e.Text();
+            }
+            ASSERT_TRUE(settled == seen);
+            for (const auto& name : files.Names(kFolder))
+                EXPECT_EQ(name, "cut.ydf") << "left behind";
+        }
+    }
+}
+
+Disk MakeStart(int keys, Model& model)
+{
+    tbtest::PowerCutFiles files;
+    files.Plan(0, false, 0);
+    {
+        ydf::OpenOptions options;
+        options.files = &files;
+        CYdf f(kPath.c_str(), 3, CREATE_NEW, kRW, options);
+        Step s{f, model};
+        for (int i = 0; i < keys; ++i)
+            s.Write(i, 0, 8 + i % 40);
+        f.Close();
+    }
+    files.Revive();
+    return Save(files);
+}
+
+TEST(YdfPowerLoss, EveryFlushOfEverySessionCanBeCut)
+{
+    Model base;
+    const Disk start = MakeStart(1000, base);
+    const struct {
+        const char* what;
+        Script script;
+    } sessions[] = {
+        {"new records", [](Step& s) {
+             for (int i = 0; i < 20; ++i)
+                 s.Write(2000 + i, 1, 30 + i);
+         }},
+        {"rewrites of every size", [](Step& s) {
+             s.Write(3, 1, 8 + 3);  // same size, new bytes
+             s.Write(4, 1, 200);    // larger
+             s.Write(5, 1, 2);      // shorter
+             s.Write(6, 0, 8 + 6);  // the same bytes again
+         }},
+        {"deletes", [](Step& s) {
+             for (int i = 0; i < 1000; i += 3)
+                 s.Delete(i);
+         }},
+        {"growth past 1024 keys", [](Step& s) {
+             for (int i = 0; i < 40; ++i)
+                 s.Write(5000 + i, 1, 20);
+             s.Delete(7);
+         }},
+        {"replacing many records", [](Step& s) {
+             for (int i = 0; i < 1000; i += 2)
+                 s.Write(i, 2, 8 + i % 40);
+         }},
+        {"close with a compaction", [](Step& s) {
+             s.Write(1, 3, 100);
+             s.Delete(2);
+             s.Write(3, 3, 50);
+             s.f.Compact();
+         }},
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.what);
+        Sweep(start, base, session.script);
+    }
+    std::printf("power cuts simulated: %d\n", g_cuts);
+    RecordProperty("cuts", g_cuts);
+}
+
+TEST(YdfPowerLoss, TheJournalReplayItselfCanBeCut)
+{
+    Model base;
+    const Disk start = MakeStart(1000, base);
+    // A close cut after its journal was flushed, with random parts of its
+    // index write on disk: the next open completes it.
+    int found = 0;
+    for (unsigned seed = 1; seed < 40 && found < 3; ++seed) {
+        for (int64_t cut = 1; cut < 8; ++cut) {
+            tbtest::PowerCutFiles files;
+            Load(files, start);
+            files.Plan(cut, true, seed);
+            Model m = base;
+            RunSession(files, [](Step& s) {
+                s.Delete(0);  // every entry moves
+                for (int i = 10; i < 1000; i += 100)
+                    s.Write(i, 5, 60);
+            }, m);
+            files.Revive();
+            Disk d = Save(files);
+            if (!d.count("cut.ydf-journal"))
+                continue;
+            // What the file holds, the journal's work included, as a reader sees it.
+            Model expected = Read(files, int32_t(GENERIC_READ | FILE_SHARE_READ));
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " cut " << cut);
+            Sweep(d, expected, [](Step&) {}, true);
+            if (expected == m)
+                ++found;
+        }
+    }
+    EXPECT_GT(found, 0) << "no journal that completes a close was made";
+    std::printf("power cuts simulated: %d\n", g_cuts);
+    RecordProperty("cuts", g_cuts);
+}
+
+
+}  // namespace

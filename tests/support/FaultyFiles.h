@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/file/FileLayer.h"
+
+// A file layer for tests that passes everything to another one and fails one
+// chosen write or flush (of a file or a folder), so that tests can check what
+// a failure at any point leaves on disk.
+namespace tbtest {
+
+enum class FaultKind {
+    DiskFull,    // the write fails with error 112 and writes nothing
+    IoError,     // the write or flush fails with error 1117
+    ShortWrite,  // the write stores only half of its bytes and reports that count
+};
+
+enum class FaultOp { Write, Flush, Any };
+
+class FaultyFiles final : public tbfile::FileLayer {
+public:
+    explicit FaultyFiles(tbfile::FileLayer& inner) : m_inner(inner) {}
+
+    // Fails the nth (1-based) operation of kind op counted from now. lasting:
+    // every later operation of kind op fails too (IoError, nothing written),
+    // as when the disk goes away.
+    void Arm(FaultOp op, int64_t nth, FaultKind kind, bool lasting = false);
+    // Counts operations from now without failing any.
+    void Count();
+    void Disarm();
+    int64_t Counted() const { return m_seen; }
+    bool Fired() const { return m_fired; }
+
+    // true when this operation must fail, and how.
+    bool Hit(FaultOp op, FaultKind* kind);
+
+    tbfile::OpenResult Open(const std::string& path, uint32_t access, uint32_t share, int32_t disposition,
+                            unsigned createMode) override;
+    tbfile::Result<std::unique_ptr<tbfile::File>> CreateTemp(const std::string& folder, const std::string& prefix,
+                                                             std::string* path) override;
+    int32_t Remove(const std::string& path) override { return m_inner.Remove(path); }
+    int32_t Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
+    int32_t SyncFolder(const std::string& folder) override;
+    tbfile::PathInfo Inspect(const std::string& path) override { return m_inner.Inspect(path); }
+    tbfile::Result<std::string> Resolve(const std::string& path) override { return m_inner.Resolve(path); }
+    tbfile::Result<std::vector<std::string>> List(const std::string& folder) override { return m_inner.List(folder); }
+    tbfile::DriveType DriveTypeOf(const std::string& path) override { return m_inner.DriveTypeOf(path); }
+    std::string ProcessName(int pid) override { return m_inner.ProcessName(pid); }
+
+private:
+    tbfile::FileLayer& m_inner;
+    bool m_counting = false;
+    FaultOp m_op = FaultOp::Any;
+    int64_t m_nth = 0;
+    FaultKind m_kind = FaultKind::IoError;
+    int64_t m_seen = 0;
+    bool m_fired = false;
+    bool m_lasting = false;
+};
+
+}  // namespace tbtest
