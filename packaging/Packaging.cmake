@@ -13,26 +13,16 @@ set(TALLYBOX_LIBDIR lib/tallybox)
 set(TALLYBOX_SHAREDIR ${CMAKE_INSTALL_DATAROOTDIR}/tallybox)
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-if(TARGET Tallybox)
-  install(TARGETS Tallybox RUNTIME DESTINATION ${TALLYBOX_LIBDIR})
-  file(CREATE_LINK ../${TALLYBOX_LIBDIR}/Tallybox ${CMAKE_BINARY_DIR}/packaging/tallybox SYMBOLIC)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/tallybox DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-if(TARGET hhctrl)
-  install(TARGETS hhctrl LIBRARY DESTINATION ${TALLYBOX_LIBDIR})
-endif()
-if(TARGET tallybox_help)
-  install(FILES ${CMAKE_BINARY_DIR}/bin/Tallybox.chm ${CMAKE_BINARY_DIR}/bin/Tallybox_license.txt
-          DESTINATION ${TALLYBOX_SHAREDIR})
-endif()
-if(TARGET tallybox-cli)
-  install(TARGETS tallybox-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS Tallybox RUNTIME DESTINATION ${TALLYBOX_LIBDIR})
+file(CREATE_LINK ../${TALLYBOX_LIBDIR}/Tallybox ${CMAKE_BINARY_DIR}/packaging/tallybox SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/tallybox DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS hhctrl LIBRARY DESTINATION ${TALLYBOX_LIBDIR})
+install(FILES ${CMAKE_BINARY_DIR}/bin/Tallybox.chm ${CMAKE_BINARY_DIR}/bin/Tallybox_license.txt
+        DESTINATION ${TALLYBOX_SHAREDIR})
+install(TARGETS tallybox-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tallybox-clipboard RUNTIME DESTINATION ${TALLYBOX_LIBDIR})
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/LICENSE)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${TALLYBOX_DOCDIR} RENAME copyright)
-endif()
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${TALLYBOX_DOCDIR} RENAME copyright)
 
 # The manual pages and the changelog, compressed as Debian keeps them.
 find_program(GZIP gzip REQUIRED)
@@ -88,8 +78,5 @@ include(CPack)
 
 # Everything the package installs, so that packing needs only this built.
 add_custom_target(tallybox_package_files)
-foreach(target Tallybox hhctrl tallybox_help tallybox-cli tallybox-clipboard tallybox_icons tallybox_man)
-  if(TARGET ${target})
-    add_dependencies(tallybox_package_files ${target})
-  endif()
-endforeach()
+add_dependencies(tallybox_package_files
+  Tallybox hhctrl tallybox_help tallybox-cli tallybox-clipboard tallybox_icons tallybox_man)

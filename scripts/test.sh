@@ -7,7 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 bash scripts/setup.sh
-bash scripts/test-datafile-sanitizers.sh
-bash scripts/test-cli-fuzz.sh
+bash scripts/test-sanitizers.sh
 bash scripts/package-smoke.sh
 ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"

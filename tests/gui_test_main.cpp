@@ -4,10 +4,15 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+// A test program may name its own offscreen set-up (a screen size, say).
+#ifndef TALLYBOX_TEST_PLATFORM
+#define TALLYBOX_TEST_PLATFORM "offscreen"
+#endif
+
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_QPA_PLATFORM", TALLYBOX_TEST_PLATFORM, 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

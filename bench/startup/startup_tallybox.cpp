@@ -2,6 +2,7 @@
 // signals, instance server, main window), until the window is exposed, painted
 // and its list filled; then the closing steps, timed on their own.
 #include "app/EntryModel.h"
+#include "app/QuitRequests.h"
 #include "app/formMain.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
@@ -18,9 +19,12 @@ int main(int argc, char** argv)
         return 1;
     QApplication app(argc, argv);
     QuitSignals quitSignals;
+    QuitRequests quitRequests(&quitSignals);
     InstanceServer server;
     server.Listen();
     TfrmMain window;
+    if (!quitRequests.SetWindow(&window))
+        return 1;
     window.show();
     while (!window.windowHandle() || !window.windowHandle()->isExposed())
         QApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -1,18 +1,15 @@
 #include "app/ExceptionDisplay.h"
 
+#include "app/MessageBoxes.h"
 #include "datafile/YdfException.h"
 #include "platform/HtmlHelp.h"
 
-#include <QMessageBox>
 #include <exception>
 
 void ShowException(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tallybox"),
-                    message.isEmpty() ? QStringLiteral("An unexpected error occurred.") : message,
-                    QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowMessage(parent, QMessageBox::Critical, QStringLiteral("Tallybox"),
+                message.isEmpty() ? QStringLiteral("An unexpected error occurred.") : message);
 }
 
 QString DataFileFailureText(const CYdfException& e, const QString& path)

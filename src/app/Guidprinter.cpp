@@ -3,6 +3,7 @@
 #include "app/CheckedPrintFile.h"
 #include "app/DesignFonts.h"
 #include "app/ExceptionDisplay.h"
+#include "app/ModalDialogs.h"
 
 #include <QEvent>
 #include <QFont>
@@ -19,10 +20,22 @@ QFont ReportPrinterFont()
     font.setPointSize(10);
     if (QFontInfo(font).fixedPitch())
         return font;
-    // The family is unknown here and the match fell on a proportional font:
-    // take the system's own fixed-pitch font instead, at the same size.
+    // The family is unknown here and the match fell on a font that is not of
+    // fixed pitch: take the system's own fixed-pitch font instead, at the same
+    // size, or else the first family the font database knows as fixed pitch
+    // (the columns are measured on the first entry only).
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(10);
+    if (QFontInfo(fixed).fixedPitch())
+        return fixed;
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family))
+            continue;
+        QFont known(family);
+        known.setPointSize(10);
+        if (QFontInfo(known).fixedPitch())
+            return known;
+    }
     return fixed;
 }
 
@@ -163,7 +176,7 @@ void PrintStoredGuidsWithDialog(QWidget* owner, const tbstore::StoredEntries& en
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, owner);
     SetUpReportPrintDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(&dialog) != QDialog::Accepted)
         return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         QString failure;

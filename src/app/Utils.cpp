@@ -1,7 +1,10 @@
 #include "app/Utils.h"
 
-#include <QFile>
+#include <QByteArray>
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -12,14 +15,20 @@ const char* const HandleValue = "InstanceHandle";
 
 void WriteInstanceHandle(int handle)
 {
-    QSettings settings(Organisation, Application);
-    settings.setValue(HandleValue, handle);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        throw std::runtime_error("The settings file " + settings.fileName().toStdString() +
-                                 " could not be written.");
-    // The settings are the user's own.
-    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    // The settings file holds this one value. It is written whole into a new
+    // file beside it, which then takes its name: the file QSettings reads, made
+    // without QSettings' lock file, whose flush cost more than the rest of the
+    // window's creation.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QLatin1Char('/') + QLatin1String(Organisation);
+    const QString fileName = folder + QLatin1Char('/') + QLatin1String(Application) + QLatin1String(".conf");
+    const QByteArray text = QByteArray("[General]\n") + HandleValue + '=' + QByteArray::number(handle) + '\n';
+    QSaveFile file(fileName);
+    const bool written = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && // the user's own
+                         file.write(text) == text.size() && file.commit();
+    if (!written)
+        throw std::runtime_error("The settings file " + fileName.toStdString() + " could not be written.");
 }
 
 int ReadInstanceHandle()

@@ -2,12 +2,14 @@
 
 #include "app/DesignScale.h"
 #include "app/ExceptionDisplay.h"
+#include "app/MessageBoxes.h"
+#include "app/ModalDialogs.h"
 #include "app/dialogLicense.h"
+#include "Version.h"
 
 #include <QDesktopServices>
 #include <QFont>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -73,7 +75,7 @@ TdlgAbout::TdlgAbout(QWidget* owner)
     lblDotCom->setToolTip(QString::fromLatin1(kMakerWebAddress));
     lblDotCom->installEventFilter(this);
 
-    lblVersion->setText(QStringLiteral("Version 1.0.1.2"));
+    lblVersion->setText(QStringLiteral("Version " TALLYBOX_VERSION));
     lblCopyright->setText(tr("Copyright (c) 2026\nBrindlecot Software"));
     lblCopyright->setWordWrap(true);
 
@@ -106,7 +108,7 @@ void TdlgAbout::btnLicenseClick()
 {
     try {
         dlgLicense = new TdlgLicense(this);
-        dlgLicense->exec();
+        RunModal(dlgLicense);
         delete dlgLicense;
         dlgLicense = nullptr;
         btnOk->setFocus();
@@ -120,9 +122,7 @@ void TdlgAbout::btnLicenseClick()
 void TdlgAbout::lblDotComClick()
 {
     if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerWebAddress)))) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"),
-                        QStringLiteral("Unable to open browser."), QMessageBox::Ok);
-        box.exec();
+        ShowMessage(nullptr, QMessageBox::NoIcon, QStringLiteral("Error"), QStringLiteral("Unable to open browser."));
     }
 }
 
@@ -140,7 +140,7 @@ void ShowAboutBox(QWidget* owner)
 {
     try {
         dlgAbout = new TdlgAbout(owner);
-        dlgAbout->exec();
+        RunModal(dlgAbout);
     } catch (...) {
         ShowCurrentException(owner);
     }

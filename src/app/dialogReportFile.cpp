@@ -3,6 +3,9 @@
 #include "app/DesignFonts.h"
 #include "app/DesignScale.h"
 #include "app/ExceptionDisplay.h"
+#include "app/FileChooser.h"
+#include "app/MessageBoxes.h"
+#include "app/ScreenFit.h"
 #include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/YdfException.h"
@@ -11,14 +14,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -188,8 +189,9 @@ void TdlgReportFile::FormShow()
         try {
             TWinPos pos(x(), y(), width(), height());
             FDataFile->ReadWinPos(WinPosKey, pos);
-            move(pos.left, pos.top);
-            resize(pos.width, height());
+            const QRect bounds = FitToScreen(this, pos.left, pos.top, pos.width, height());
+            move(bounds.topLeft());
+            resize(bounds.width(), height());
             char name[512];
             FDataFile->ReadString(FileNameKey, name, int32_t(sizeof name));
             ebxReportFileName->setText(QString::fromStdString(Cp1252ToUtf8(name)));
@@ -242,18 +244,10 @@ void TdlgReportFile::btnFileDilogClick()
     QString start = QString::fromStdString(PersonalFolder());
     if (start.isEmpty() || !QFileInfo(start).isDir())
         start = QDir::homePath();
-    QFileDialog chooser(this);
-    chooser.setAcceptMode(QFileDialog::AcceptOpen);
-    chooser.setFileMode(QFileDialog::AnyFile);
-    chooser.setOption(QFileDialog::DontConfirmOverwrite);
-    chooser.setDirectory(start);
-    chooser.setNameFilters({QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
-    chooser.selectNameFilter(QStringLiteral("Text Files (*.txt)"));
-    if (chooser.exec() != QDialog::Accepted)
-        return;
-    const QStringList chosen = chooser.selectedFiles();
-    if (!chosen.isEmpty())
-        ebxReportFileName->setText(WithTxtExtension(chosen.first()));
+    const std::optional<QString> chosen =
+        ChooseFileName(this, start, {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*)")});
+    if (chosen)
+        ebxReportFileName->setText(WithTxtExtension(*chosen));
 }
 
 void TdlgReportFile::btnOkClick()
@@ -269,8 +263,7 @@ void TdlgReportFile::btnCancelClick()
 
 void TdlgReportFile::ReportFailure(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tallybox"), message, QMessageBox::Ok, this);
-    box.exec();
+    ShowMessage(this, QMessageBox::Critical, QStringLiteral("Tallybox"), message);
 }
 
 void TdlgReportFile::WriteReport()

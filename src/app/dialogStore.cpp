@@ -5,6 +5,7 @@
 #include "app/DesignScale.h"
 #include "app/EntryModel.h"
 #include "app/ExceptionDisplay.h"
+#include "app/ScreenFit.h"
 #include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
 #include "store/EntryRules.h"
@@ -118,7 +119,7 @@ void TdlgStore::Setup(TfrmMain* main)
     TWinPos pos(x(), y(), width(), height());
     if (main && main->FDataFile)
         main->FDataFile->File().ReadWinPos(FWinPosKey, pos);
-    move(pos.left, pos.top);
+    move(FitToScreen(this, pos.left, pos.top, width(), height()).topLeft());
 }
 
 QString TdlgStore::NextFreeID() const

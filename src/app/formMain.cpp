@@ -8,6 +8,10 @@
 #include "app/ExePaths.h"
 #include "app/Utils.h"
 #include "app/Guidprinter.h"
+#include "app/MessageBoxes.h"
+#include "app/ModalDialogs.h"
+#include "app/Pictures.h"
+#include "app/ScreenFit.h"
 #include "app/dialogAbout.h"
 #include "app/dialogReportFile.h"
 #include "app/dialogStore.h"
@@ -99,7 +103,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(Caption));
-    setWindowIcon(QIcon(QStringLiteral(":/tallybox.svg")));
+    setWindowIcon(RenderedPicture("tallybox", {16, 32, 48, 64}));
     setContextMenuPolicy(Qt::NoContextMenu);
     setFont(DesignFont(Scaled(13)));
 
@@ -141,6 +145,13 @@ int TfrmMain::Scaled(int designPixels) const
     return ScaledToScreen(this, designPixels);
 }
 
+QIcon TfrmMain::ToolbarPicture(const char* name) const
+{
+    // 32 x 32 design pixels, in the screen's own pixels too.
+    const int size = Scaled(32);
+    return RenderedPicture(name, {size, int(std::ceil(size * devicePixelRatioF()))});
+}
+
 QAction* TfrmMain::MenuItem(QMenu* menu, QAction* action, const char* name)
 {
     // A menu entry bound to a command: it shows the command's caption, shortcut and
@@ -171,20 +182,20 @@ void TfrmMain::BuildActions()
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         if (picture)
-            a->setIcon(QIcon(QLatin1String(picture)));
+            a->setIcon(ToolbarPicture(picture));
         ActionList1->addAction(a);
         addAction(a); // the shortcut works anywhere in the window
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
     actNewGuid = make("actNewGuid", QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N),
-                      ":/tbb_new.svg", &TfrmMain::actNewGuidExecute);
+                      "tbb_new", &TfrmMain::actNewGuidExecute);
     actDelete = make("actDelete", QStringLiteral("Delete"), QKeySequence(Qt::Key_Delete),
-                     ":/tbb_delete.svg", &TfrmMain::actDeleteExecute);
+                     "tbb_delete", &TfrmMain::actDeleteExecute);
     actStore = make("actStore", QStringLiteral("Store ..."), QKeySequence(Qt::CTRL | Qt::Key_S),
-                    ":/tbb_store.svg", &TfrmMain::actStoreExecute);
+                    "tbb_store", &TfrmMain::actStoreExecute);
     actCopy = make("actCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                   ":/tbb_copy.svg", &TfrmMain::actCopyExecute);
+                   "tbb_copy", &TfrmMain::actCopyExecute);
     actPaste = make("actPaste", QStringLiteral("Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), nullptr,
                     &TfrmMain::actPasteExecute);
     // Paste also follows the clipboard itself, so that a GUID copied in another
@@ -312,7 +323,7 @@ void TfrmMain::BuildToolBar()
     gap(8);
 
     tbbHelp = button("tbbHelp", nullptr);
-    tbbHelp->setIcon(QIcon(QStringLiteral(":/tbb_help.svg")));
+    tbbHelp->setIcon(ToolbarPicture("tbb_help"));
     connect(tbbHelp, &QToolButton::clicked, this, &TfrmMain::tbbHelpClick);
 }
 
@@ -477,8 +488,9 @@ void TfrmMain::FormCreate()
             cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
             cbxFormat->blockSignals(false);
         });
-    move(pos.left, pos.top);
-    resize(pos.width, pos.height);
+    const QRect bounds = FitToScreen(this, pos.left, pos.top, pos.width, pos.height);
+    move(bounds.topLeft());
+    resize(bounds.size());
 
     if (FDataFile)
         CreationStep([this] { LoadStoredList(); });
@@ -565,12 +577,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::CloseOnRequest()
 {
     // Dialogs end as if cancelled; their own closing still runs.
-    for (int guard = 0; guard < 16; ++guard) {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            break;
-        dialog->reject();
-    }
+    RejectModalDialogs();
     close();
     FormClose(); // in case the window was not shown, so close() did nothing
 }
@@ -680,11 +687,7 @@ void TfrmMain::actPasteExecute()
         mmoGuid->selectAll();
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(Caption),
-                    FromBytes(RefusedGuidMessage(ToBytes(text))),
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowMessage(this, QMessageBox::Warning, QString::fromLatin1(Caption), FromBytes(RefusedGuidMessage(ToBytes(text))));
 }
 
 void TfrmMain::actStoreExecute()
@@ -695,7 +698,7 @@ void TfrmMain::actStoreExecute()
     try {
         dlgStore = new TdlgStore(this);
         dlgStore->Setup(this);
-        if (dlgStore->exec() == QDialog::Accepted) {
+        if (RunModal(dlgStore) == QDialog::Accepted) {
             const QString id = dlgStore->GetID();
             const QString description = dlgStore->GetDescription();
             int row = SelectedRow();
@@ -716,10 +719,8 @@ void TfrmMain::actDeleteExecute()
 {
     if (SelectedRow() < 0)
         return;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(Caption), QString::fromLatin1(DeleteQuestion),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    if (box.exec() != QMessageBox::Yes)
+    if (ShowMessage(this, QMessageBox::Question, QString::fromLatin1(Caption), QString::fromLatin1(DeleteQuestion),
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const int row = SelectedRow();
     if (row < 0)
@@ -786,7 +787,7 @@ void TfrmMain::mnuTextFileClick()
         dlgReportFile = new TdlgReportFile(this);
         const tbstore::StoredEntries entries = FEntries->Entries();
         dlgReportFile->SetSource(FDataFile ? &FDataFile->File() : nullptr, &entries);
-        dlgReportFile->exec();
+        RunModal(dlgReportFile);
     } catch (...) {
         ShowCurrentException(this);
     }

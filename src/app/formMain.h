@@ -12,6 +12,7 @@ class BcGroupBox;
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QIcon;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -170,6 +171,7 @@ private:
     bool CreationStep(const std::function<void()>& step);
     QAction* MenuItem(QMenu* menu, QAction* action, const char* name);
     int Scaled(int designPixels) const;
+    QIcon ToolbarPicture(const char* name) const;
 
     bool FActivated = false;
     // The settings as the store file held them at creation: closing writes

@@ -1,6 +1,7 @@
 // Program entry: one instance per user. A later start brings the running
 // instance's window to the front and ends without showing anything.
 #include "app/ExceptionDisplay.h"
+#include "app/QuitRequests.h"
 #include "app/Utils.h"
 #include "app/formMain.h"
 #include "platform/QuitSignals.h"
@@ -54,19 +55,18 @@ int main(int argc, char** argv)
     // name the program was started by.
     QGuiApplication::setApplicationName(QStringLiteral("Tallybox"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brindlecot.Tallybox"));
-    // A request to end (SIGTERM, SIGINT, SIGHUP) is taken up once the window
-    // exists: the pipe keeps it until then.
+    // A request to end (SIGTERM, SIGINT, SIGHUP) counts from here on, also while
+    // a message box of the window's creation is open.
     QuitSignals quitSignals;
+    QuitRequests quitRequests(&quitSignals);
     try {
         InstanceServer server;
         server.Listen();
         TfrmMain frmMain;
+        if (!quitRequests.SetWindow(&frmMain))
+            return 0; // asked to end while the window was being created; it is closed
         // Every normal end saves the stored GUIDs: the window's own close (Exit,
         // close box, Alt+F4), the end of the desktop session and quit signals.
-        QObject::connect(&quitSignals, &QuitSignals::quitRequested, &frmMain, [&frmMain] {
-            frmMain.CloseOnRequest();
-            QCoreApplication::quit();
-        });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &frmMain,
                          [&frmMain](QSessionManager&) { frmMain.CloseOnRequest(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &frmMain, [&frmMain] { frmMain.FormClose(); });

@@ -4,6 +4,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/Output.h"
 #include "cli/StoreFile.h"
+#include "Version.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,9 +1,6 @@
 #pragma once
 // Answers the message box that a command opens, and tells what it showed.
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
+#include "app/MessageBoxes.h"
 
 #include <functional>
 #include <memory>
@@ -16,25 +13,24 @@ struct SeenBox {
     int buttons = 0;
 };
 
-// Runs `action`, answering the first message box it opens with its first button.
-inline std::shared_ptr<SeenBox> AnswerMessageBox(const std::function<void()>& action)
+// Runs `action`, answering a message box it opens with `answer` (set before it
+// acts); the answer is dropped when no box came.
+inline std::shared_ptr<SeenBox> AnswerMessageBox(const std::function<void()>& action,
+                                                 QMessageBox::StandardButton answer = QMessageBox::Ok)
 {
     auto seen = std::make_shared<SeenBox>();
-    QTimer::singleShot(0, [seen] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible())
-                continue;
-            seen->shown = true;
-            seen->caption = box->windowTitle();
-            seen->text = box->text();
-            seen->icon = box->icon();
-            seen->buttons = static_cast<int>(box->buttons().size());
-            box->buttons().first()->click();
-        }
-    });
+    const int before = MessageBoxes::ShownCount();
+    MessageBoxes::SetNextAnswer(answer);
     action();
-    QApplication::processEvents();
+    MessageBoxes::ClearAnswers();
+    if (MessageBoxes::ShownCount() > before) {
+        const MessageBoxes::Shown box = MessageBoxes::LastShown();
+        seen->shown = true;
+        seen->caption = box.caption;
+        seen->text = box.text;
+        seen->icon = box.icon;
+        for (int bits = int(box.buttons); bits; bits &= bits - 1)
+            ++seen->buttons;
+    }
     return seen;
 }
-

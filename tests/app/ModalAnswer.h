@@ -1,22 +1,11 @@
 #pragma once
-// Acts on the next modal window (dialog or message box) once it is shown.
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
+// Acts on the next modal dialog once it is shown, from inside its own event loop.
+#include "app/ModalDialogs.h"
 
+#include <QDialog>
 #include <functional>
 
 inline void WhenModal(std::function<void(QWidget*)> act)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
+    SetNextModalHook([act](QDialog* dialog) { act(dialog); });
 }

@@ -48,6 +48,8 @@ TEST_F(InstanceHandle, WrittenValueReadsBackFromAPrivateFile)
     EXPECT_EQ(ReadInstanceHandle(), 0); // nothing written yet
     WriteInstanceHandle(123456789);
     EXPECT_EQ(ReadInstanceHandle(), 123456789);
+    WriteInstanceHandle(42); // every start writes it again
+    EXPECT_EQ(ReadInstanceHandle(), 42);
     EXPECT_EQ(QFile::permissions(File()) & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther |
                                             QFile::WriteGroup),
               QFile::Permissions());

@@ -1,4 +1,6 @@
+#include "ModalAnswer.h"
 #include "app/ExePaths.h"
+#include "app/MessageBoxes.h"
 #include "app/dialogAbout.h"
 #include "app/dialogLicense.h"
 
@@ -9,25 +11,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <functional>
 
 namespace {
 
-// Runs a step once the next modal window is up.
-void WhenModal(std::function<void(QWidget*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            WhenModal(step);
-            return;
-        }
-        step(modal);
-    });
-}
 
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -52,7 +41,7 @@ TEST(AboutBoxTest, EnterClosesTheBox)
 {
     TdlgAbout box;
     WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
-    box.exec();
+    RunModal(&box);
     EXPECT_FALSE(box.isVisible());
 }
 
@@ -70,16 +59,14 @@ TEST(AboutBoxTest, FocusReturnsToOkAfterTheLicence)
             EXPECT_EQ(dialog, dlgLicense);
             licence = dialog->mmoLicense->toPlainText();
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
-            WhenModal([&](QWidget* modal) {
-                EXPECT_EQ(modal, &box);
-                EXPECT_EQ(dlgLicense, nullptr);
-                EXPECT_EQ(box.focusWidget(), box.btnOk);
-                box.btnOk->click();
-            });
         });
-        QTest::mouseClick(box.btnLicense, Qt::LeftButton);
+        QTest::mouseClick(box.btnLicense, Qt::LeftButton); // returns once the licence is closed
+        EXPECT_EQ(QApplication::activeModalWidget(), &box);
+        EXPECT_EQ(dlgLicense, nullptr);
+        EXPECT_EQ(box.focusWidget(), box.btnOk);
+        box.btnOk->click();
     });
-    box.exec();
+    RunModal(&box);
     EXPECT_TRUE(licence.startsWith(QStringLiteral("MIT License")));
     EXPECT_TRUE(licence.contains(QStringLiteral("Brindlecot Software")));
 }
@@ -101,15 +88,12 @@ TEST(AboutBoxTest, NoBrowserGivesAMessageAndTheBoxStays)
     // The offscreen platform has no browser to start.
     TdlgAbout box;
     box.show();
-    QString title, text;
-    WhenModal([&](QWidget* modal) {
-        auto* message = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(message, nullptr);
-        title = message->windowTitle();
-        text = message->text();
-        message->button(QMessageBox::Ok)->click();
-    });
+    const int before = MessageBoxes::ShownCount();
+    MessageBoxes::SetNextAnswer(QMessageBox::Ok);
     QTest::mouseClick(box.lblDotCom, Qt::LeftButton);
+    ASSERT_EQ(MessageBoxes::ShownCount(), before + 1);
+    const QString title = MessageBoxes::LastShown().caption;
+    const QString text = MessageBoxes::LastShown().text;
     EXPECT_EQ(title, QStringLiteral("Error"));
     EXPECT_EQ(text, QStringLiteral("Unable to open browser."));
     EXPECT_TRUE(box.isVisible());

@@ -2,6 +2,7 @@
 // disk and its failure messages.
 #include "app/dialogReportFile.h"
 
+#include "app/FileChooser.h"
 #include "app/MessageBoxAnswer.h"
 
 #include "platform/SpecialFolders.h"
@@ -9,16 +10,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
-#include <functional>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -26,39 +23,6 @@ namespace {
 
 const QByteArray Header = "ID    GUID                                   Description\r\n"
                           + QByteArray(94, '-') + "\r\n\r\n";
-
-// Runs `handle` on the file chooser once it is open, and again on later ticks
-// while that chooser stays open: right after it opens, a chooser may still be
-// loading its folder and ignore a first accept.
-void WhenFileDialogOpens(std::function<void(QFileDialog*)> handle)
-{
-    struct Watch {
-        QPointer<QFileDialog> chooser;
-        bool found = false;
-    };
-    auto* poll = new QTimer;
-    auto watch = std::make_shared<Watch>();
-    QObject::connect(poll, &QTimer::timeout, [poll, handle, watch] {
-        if (!watch->found) {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* candidate = qobject_cast<QFileDialog*>(w);
-                if (candidate && candidate->isVisible()) {
-                    watch->chooser = candidate;
-                    watch->found = true;
-                }
-            }
-            if (!watch->found)
-                return;
-        }
-        if (!watch->chooser || !watch->chooser->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            return;
-        }
-        handle(watch->chooser);
-    });
-    poll->start(10);
-}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -236,23 +200,15 @@ TEST_F(ReportFileDialog, FileChooserGivesTheNameWithTxtExtension)
     ASSERT_EQ(QString::fromStdString(PersonalFolder()), Path("docs"));
     const QString startFolder = Path("docs");
     for (const auto& c : cases) {
-        QString opened;
-        WhenFileDialogOpens([&](QFileDialog* chooser) {
-            opened = chooser->directory().absolutePath();
-            // The name is typed into the chooser's name box: selectFile() leaves
-            // that box alone once it has the focus.
-            auto* nameBox = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(nameBox, nullptr);
-            nameBox->setText(Path(c.chosen));
-            static_cast<QDialog*>(chooser)->accept();
-        });
+        FileChooser::SetNextFileName(Path(c.chosen));
         QTest::mouseClick(dialog.btnFileDilog, Qt::LeftButton);
+        const QString opened = FileChooser::LastFolder();
         EXPECT_EQ(dialog.ebxReportFileName->text(), Path(c.shown));
         EXPECT_EQ(opened, startFolder);
         EXPECT_TRUE(dialog.btnOk->isEnabled());
     }
 
-    WhenFileDialogOpens([](QFileDialog* chooser) { chooser->reject(); });
+    FileChooser::SetNextFileName(QString()); // cancelled
     QTest::mouseClick(dialog.btnFileDilog, Qt::LeftButton);
     EXPECT_EQ(dialog.ebxReportFileName->text(), Path("my.notes.txt"));
 

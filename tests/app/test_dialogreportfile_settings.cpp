@@ -2,12 +2,11 @@
 // store file from one use to the next.
 #include "app/dialogReportFile.h"
 
+#include "app/FileChooser.h"
 #include "app/MessageBoxAnswer.h"
 #include "datafile/Guiddatafile.h"
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QTimer>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -111,14 +110,9 @@ TEST_F(ReportFileSettings, ChooserStartsInTheHomeFolderWithoutDocuments)
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
     auto dialog = Open();
-    QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            shown = chooser->directory().absolutePath();
-            chooser->reject();
-        }
-    });
+    FileChooser::SetNextFileName(QString()); // cancelled
     QTest::mouseClick(dialog->btnFileDilog, Qt::LeftButton);
+    const QString shown = QDir(FileChooser::LastFolder()).absolutePath();
     qputenv("HOME", oldHome);
     qputenv("XDG_CONFIG_HOME", oldConfig);
     EXPECT_EQ(shown, QDir(home.path()).absolutePath());

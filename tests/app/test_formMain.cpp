@@ -1,5 +1,6 @@
 // The main window driven as a user drives it: commands, formats, clipboard, hints.
 #include "MessageBoxAnswer.h"
+#include "ModalAnswer.h"
 #include "UserFolders.h"
 #include "app/EntryModel.h"
 #include "app/formMain.h"
@@ -19,7 +20,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QHeaderView>
 #include <QTreeView>
@@ -339,11 +339,9 @@ TEST_F(MainWindow, ToolsAndHelpEntriesOpenTheirWindows)
 {
     for (QAction* entry : {w->mnuTextFile, w->mnuAbout}) {
         QString shown;
-        QTimer::singleShot(50, [&shown] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                shown = QString::fromLatin1(modal->metaObject()->className());
-                modal->close();
-            }
+        WhenModal([&shown](QWidget* modal) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
         });
         entry->trigger();
         EXPECT_FALSE(shown.isEmpty()) << entry->objectName().toStdString();

@@ -1,5 +1,7 @@
-// The printed report, printed to a PDF file and read back as text.
+// The printed report, printed to a PDF file and read back as words with their
+// positions on the page.
 #include "app/Guidprinter.h"
+#include "app/ModalDialogs.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -8,12 +10,15 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QSpinBox>
-#include <QTimer>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -36,6 +41,25 @@ void Fill(tbstore::StoredEntries& list, int count)
                  QStringLiteral("Entry %1").arg(n));
 }
 
+// Text read back from the PDF with the position of every word (pdftotext
+// -bbox, in points from the top left of the page), so that columns are
+// compared where they were drawn, whatever fixed-pitch font was found.
+struct Word {
+    QString text;
+    double x = 0;
+    double y = 0;
+};
+// The words of one row of text, left to right.
+struct Line {
+    double y = 0;
+    QList<Word> words;
+};
+using Page = QList<Line>;
+
+// Words whose tops lie within this of each other are on one row; columns drawn
+// at one x start within this of each other.
+constexpr double Tolerance = 0.5;
+
 class PrintedReport : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,9 +68,8 @@ protected:
         pdf = dir.filePath(QStringLiteral("report.pdf"));
     }
 
-    // Prints the list to the PDF file and returns its pages as text laid out
-    // as on paper.
-    QStringList Print(int copies = 1)
+    // Prints the list to the PDF file and returns its pages.
+    QList<Page> Print(int copies = 1)
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -57,30 +80,68 @@ protected:
         return ReadBack();
     }
 
-    QStringList ReadBack()
+    QList<Page> ReadBack()
     {
         QProcess tool;
-        tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
         EXPECT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
-        QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
-        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-            pages.removeLast();
+        QList<Page> pages;
+        QXmlStreamReader xml(tool.readAllStandardOutput());
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("page")) {
+                pages.append(Page());
+            } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
+                Word word;
+                word.x = xml.attributes().value(QLatin1String("xMin")).toDouble();
+                word.y = xml.attributes().value(QLatin1String("yMin")).toDouble();
+                word.text = xml.readElementText();
+                Place(pages.last(), word);
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
         return pages;
     }
 
-    static QStringList Lines(const QString& page)
+    // Rows top to bottom, words left to right.
+    static void Place(Page& page, const Word& word)
     {
-        QStringList lines;
-        for (const QString& line : page.split(QLatin1Char('\n')))
-            if (!line.trimmed().isEmpty())
-                lines << line;
-        return lines;
+        auto row = std::find_if(page.begin(), page.end(),
+                                [&](const Line& l) { return std::abs(l.y - word.y) < Tolerance; });
+        if (row == page.end()) {
+            Line line;
+            line.y = word.y;
+            auto at = std::find_if(page.begin(), page.end(), [&](const Line& l) { return l.y > word.y; });
+            row = page.insert(at, line);
+        }
+        auto at = std::find_if(row->words.begin(), row->words.end(), [&](const Word& w) { return w.x > word.x; });
+        row->words.insert(at, word);
     }
 
-    static QStringList Words(const QString& line)
+    static QStringList Words(const Line& line)
     {
-        return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList texts;
+        for (const Word& w : line.words)
+            texts << w.text;
+        return texts;
+    }
+    static QString Text(const Line& line) { return Words(line).join(QLatin1Char(' ')); }
+    static QStringList Texts(const Page& page)
+    {
+        QStringList texts;
+        for (const Line& line : page)
+            texts << Text(line);
+        return texts;
+    }
+    // Where the first word starting with `start` begins; -1 when there is none.
+    static double X(const Line& line, const QString& start)
+    {
+        for (const Word& w : line.words)
+            if (w.text.startsWith(start))
+                return w.x;
+        return -1;
     }
 
     QTemporaryDir dir;
@@ -105,21 +166,28 @@ TEST_F(PrintedReport, FewEntriesMakeOnePage)
     AddEntry(list, "002", Guid(2), "Second one");
     AddEntry(list, "010", Guid(10), "");
 
-    const QStringList pages = Print();
+    const QList<Page> pages = Print();
     ASSERT_EQ(pages.size(), 1);
-    const QStringList lines = Lines(pages[0]);
+    const Page lines = pages[0];
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines[0].trimmed(), "Tallybox Report - Page 1");
+    EXPECT_EQ(Text(lines[0]), "Tallybox Report - Page 1");
     EXPECT_EQ(Words(lines[1]), QStringList({"ID", "GUID", "Description"}));
     EXPECT_EQ(Words(lines[2]), QStringList({"001", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", "Test"}));
     EXPECT_EQ(Words(lines[3]), QStringList({"002", Guid(2), "Second", "one"}));
     EXPECT_EQ(Words(lines[4]), QStringList({"010", Guid(10)}));
-    // The three columns line up under their headings (pdftotext places text
-    // by character cells; a gap that is not a whole number of them may shift
-    // a column by one).
-    EXPECT_NEAR(lines[2].indexOf("0A1B"), lines[1].indexOf("GUID"), 1);
-    EXPECT_NEAR(lines[2].indexOf("Test"), lines[1].indexOf("Description"), 1);
-    EXPECT_NEAR(lines[3].indexOf("Second"), lines[1].indexOf("Description"), 1);
+    // The three columns line up under their headings.
+    EXPECT_NEAR(X(lines[2], "001"), X(lines[1], "ID"), Tolerance);
+    EXPECT_NEAR(X(lines[2], "0A1B"), X(lines[1], "GUID"), Tolerance);
+    EXPECT_NEAR(X(lines[2], "Test"), X(lines[1], "Description"), Tolerance);
+    EXPECT_NEAR(X(lines[3], "Second"), X(lines[1], "Description"), Tolerance);
+    EXPECT_GT(X(lines[1], "GUID"), X(lines[1], "ID"));
+    EXPECT_GT(X(lines[1], "Description"), X(lines[2], "0A1B") + 20);
+    // Title, headings one line lower, the first row four lines below the title,
+    // the rows one line apart.
+    const double H = lines[1].y - lines[0].y;
+    EXPECT_GT(H, 0);
+    EXPECT_NEAR(lines[2].y - lines[0].y, 4 * H, Tolerance);
+    EXPECT_NEAR(lines[3].y - lines[2].y, H, Tolerance);
 }
 
 TEST_F(PrintedReport, EveryPageRepeatsTitleAndHeadingsAndNoEntryIsLostOrRepeated)
@@ -128,21 +196,21 @@ TEST_F(PrintedReport, EveryPageRepeatsTitleAndHeadingsAndNoEntryIsLostOrRepeated
     const int perPage = [&] {
         list.clear();
         Fill(list, 300);
-        const QStringList pages = Print();
+        const QList<Page> pages = Print();
         EXPECT_GE(pages.size(), 2);
-        return Lines(pages[0]).size() - 2;
+        return int(pages.value(0).size()) - 2;
     }();
     ASSERT_GT(perPage, 10);
     list.clear();
     Fill(list, 2 * perPage + perPage / 2);
 
-    const QStringList pages = Print();
+    const QList<Page> pages = Print();
     ASSERT_EQ(pages.size(), 3);
     QStringList ids;
     for (int n = 0; n < pages.size(); ++n) {
-        const QStringList lines = Lines(pages[n]);
+        const Page& lines = pages[n];
         ASSERT_GE(lines.size(), 3);
-        EXPECT_EQ(lines[0].trimmed(), QStringLiteral("Tallybox Report - Page %1").arg(n + 1));
+        EXPECT_EQ(Text(lines[0]), QStringLiteral("Tallybox Report - Page %1").arg(n + 1));
         EXPECT_EQ(Words(lines[1]), QStringList({"ID", "GUID", "Description"}));
         for (int l = 2; l < lines.size(); ++l)
             ids << Words(lines[l]).value(0);
@@ -159,48 +227,42 @@ TEST_F(PrintedReport, TooWideDescriptionGoesOnItsOwnLine)
     AddEntry(list, "001", Guid(1), longText);
     AddEntry(list, "002", Guid(2), "Short");
 
-    const QStringList lines = Lines(Print().value(0));
+    const Page lines = Print().value(0);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(Words(lines[2]), QStringList({"001", Guid(1)}));
-    EXPECT_EQ(lines[3].trimmed(), longText);
+    EXPECT_EQ(Text(lines[3]), longText);
     // Indented a little past the ID column, well left of the description column.
-    EXPECT_GT(lines[3].indexOf(longText), lines[2].indexOf("001"));
-    EXPECT_LT(lines[3].indexOf(longText), lines[1].indexOf("GUID"));
+    EXPECT_GT(X(lines[3], longText), X(lines[2], "001"));
+    EXPECT_LT(X(lines[3], longText), X(lines[1], "GUID"));
     EXPECT_EQ(Words(lines[4]), QStringList({"002", Guid(2), "Short"}));
+    // The next row starts two lines below the first line of the long one.
+    EXPECT_NEAR(lines[4].y - lines[2].y, 2 * (lines[3].y - lines[2].y), Tolerance);
 }
 
 TEST_F(PrintedReport, EmptyListPrintsNoRows)
 {
-    const QStringList pages = Print();
+    const QList<Page> pages = Print();
     ASSERT_LE(pages.size(), 1);
-    EXPECT_TRUE(Lines(pages.value(0)).isEmpty());
+    EXPECT_TRUE(pages.value(0).isEmpty());
 }
 
 TEST_F(PrintedReport, EveryCopyChosenIsPrinted)
 {
     Fill(list, 2);
-    const QStringList pages = Print(2);
+    const QList<Page> pages = Print(2);
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_EQ(Lines(pages[0]), Lines(pages[1]));
-    EXPECT_EQ(Lines(pages[1])[0].trimmed(), "Tallybox Report - Page 1");
+    EXPECT_EQ(Texts(pages[0]), Texts(pages[1]));
+    EXPECT_EQ(Texts(pages[1]).value(0), "Tallybox Report - Page 1");
 }
 
 // Runs `handle` on the print dialog once it is open.
 void WhenPrintDialogOpens(std::function<void(QPrintDialog*)> handle)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, handle] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QPrintDialog*>(w);
-            if (dialog && dialog->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                handle(dialog);
-                return;
-            }
-        }
+    SetNextModalHook([handle](QDialog* dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(dialog);
+        ASSERT_NE(print, nullptr);
+        handle(print);
     });
-    poll->start(10);
 }
 
 TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
@@ -222,10 +284,10 @@ TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
         dialog->accept();
     });
     PrintStoredGuidsWithDialog(&owner, list);
-    const QStringList pages = ReadBack();
+    const QList<Page> pages = ReadBack();
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_EQ(Lines(pages[0]), Lines(pages[1]));
-    EXPECT_EQ(Lines(pages[0]).size(), 4);
+    EXPECT_EQ(Texts(pages[0]), Texts(pages[1]));
+    EXPECT_EQ(pages[0].size(), 4);
 }
 
 TEST_F(PrintedReport, UnwritableOutputIsAFailure)

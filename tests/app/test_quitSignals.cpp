@@ -4,16 +4,19 @@
 #include "StoreFileBytes.h"
 #include "UserFolders.h"
 #include "app/ExePaths.h"
+#include "app/ModalDialogs.h"
+#include "app/QuitRequests.h"
 #include "app/dialogStore.h"
 #include "app/EntryModel.h"
 #include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
+#include "platform/HtmlHelp.h"
 #include "platform/QuitSignals.h"
 
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 
@@ -73,6 +76,36 @@ TEST(QuitSignals, SignalWhileADialogIsOpenSavesTheRunsEntries)
     }
 }
 
+// In this process: the help control cannot be loaded, so the window's creation
+// ends with a message box, after the store file was opened. The signal comes
+// while that box is open.
+TEST(QuitSignals, SignalWhileAStartUpMessageBoxIsOpenEndsTheStartAndRunsTheClosingSteps)
+{
+    UserFolders folders;
+    SetHtmlHelpModulePath(folders.Path("home") + QStringLiteral("/missing.ocx"));
+    QuitSignals quit;
+    ASSERT_TRUE(quit.IsInstalled());
+    QuitRequests requests(&quit);
+
+    QString boxText;
+    SetNextModalHook([&](QDialog* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            boxText = message->text();
+        std::raise(SIGTERM);
+    });
+    auto w = std::make_unique<TfrmMain>(); // returns once the signal has ended the box
+    SetHtmlHelpModulePath(QString());
+    EXPECT_FALSE(boxText.isEmpty());
+    EXPECT_TRUE(requests.Pending());
+    EXPECT_FALSE(requests.SetWindow(w.get())); // the program ends here
+    EXPECT_FALSE(w->FDataFile);                // closed by the closing steps
+
+    TGuidDataFile file(DataFilePath.toLocal8Bit().constData());
+    TWinPos pos(-1, -1, -1, -1);
+    EXPECT_EQ(file.ReadWinPos("~WP_MW_", pos), 36);
+    EXPECT_EQ(file.ReadInt("~cbxndx", -5), 0);
+}
+
 // The real program, copied to a folder of its own, with no application-data
 // folder known (its path is too long), so the store file lives beside it.
 class RunningProgram : public ::testing::Test {
@@ -89,7 +122,7 @@ protected:
     }
 
     // Starts the program and waits until it listens for a second start, which
-    // is after it took over the quit signals.
+    // is after it took over the quit signals and before its window is made.
     void Start(QProcess& process)
     {
         QProcessEnvironment env = folders.Environment();
@@ -99,11 +132,7 @@ protected:
         process.start();
         ASSERT_TRUE(process.waitForStarted(10000));
         const QString socket = folders.Path("runtime") + QStringLiteral("/Tallybox.socket");
-        QDeadlineTimer deadline(20000);
-        while (!QFileInfo::exists(socket) && !deadline.hasExpired())
-            QTest::qWait(20);
-        ASSERT_TRUE(QFileInfo::exists(socket));
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 20000));
     }
 
     UserFolders folders;
@@ -136,11 +165,29 @@ TEST_F(RunningProgram, SignalWritesTheWindowSettingsAndKeepsTheList)
     }
 }
 
+TEST_F(RunningProgram, SignalWhileAStartUpMessageBoxIsOpenEndsItAndRunsTheClosingSteps)
+{
+    // Without its help file the program's start ends with a message box, right
+    // after the store file has been made.
+    ASSERT_TRUE(QFile::remove(bin + QStringLiteral("/Tallybox.chm")));
+    QProcess process;
+    Start(process);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(storePath); }, 20000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    TGuidDataFile file(storePath.toLocal8Bit().constData());
+    TWinPos pos(-1, -1, -1, -1);
+    EXPECT_EQ(file.ReadWinPos("~WP_MW_", pos), 36); // written by the closing steps
+    EXPECT_EQ(file.ReadInt("~cbxndx", -5), 0);
+}
+
 TEST_F(RunningProgram, FirstStartWithoutApplicationDataFolderKeepsTheStoreFileBesideTheProgram)
 {
     QProcess process;
     Start(process);
-    EXPECT_TRUE(QFileInfo::exists(storePath));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(storePath); }, 20000));
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(20000));
     TGuidDataFile file(storePath.toLocal8Bit().constData());

@@ -1,9 +1,11 @@
 // The window's creation runs step by step: a step that fails is reported on
 // its own and keeps only the steps that need it from running.
+#include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"
 #include "app/EntryModel.h"
 #include "app/ExePaths.h"
+#include "app/MessageBoxes.h"
 #include "app/dialogStore.h"
 #include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
@@ -18,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -28,25 +29,19 @@
 
 namespace {
 
-// Answers every message box that `action` opens, one after the other, and
-// returns their texts. Each answer arms the next one; none waits on a clock.
+// Answers every message box that `action` opens (up to a few more than any
+// test expects, so that one too many is counted, not waited for) and returns
+// their texts.
 QStringList AnswerEveryMessageBox(const std::function<void()>& action)
 {
-    QStringList texts;
-    std::function<void()> answer = [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(top);
-            if (!box || !box->isVisible())
-                continue;
-            texts << box->text();
-            QTimer::singleShot(0, answer);
-            box->buttons().first()->click();
-            return;
-        }
-    };
-    QTimer::singleShot(0, answer);
+    const int before = MessageBoxes::ShownCount();
+    for (int i = 0; i < 8; ++i)
+        MessageBoxes::SetNextAnswer(QMessageBox::Ok);
     action();
-    QApplication::processEvents();
+    MessageBoxes::ClearAnswers();
+    QStringList texts;
+    for (const MessageBoxes::Shown& box : MessageBoxes::ShownSince(before))
+        texts << box.text;
     return texts;
 }
 
@@ -93,8 +88,8 @@ TEST_F(StartupSteps, UnwritableSettingsLocationStillOpensTheStore)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->actNewGuid->trigger();
     const QString guid = w->FCurrentGuid;
-    QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<TdlgStore*>(QApplication::activeModalWidget());
+    WhenModal([](QWidget* modal) {
+        auto* d = qobject_cast<TdlgStore*>(modal);
         ASSERT_TRUE(d);
         d->mmoDescription->setText(QStringLiteral("kept"));
         d->btnOk->click();

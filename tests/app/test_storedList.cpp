@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QTimer>
 #include <QToolTip>
 #include <QComboBox>
 #include <QFileInfo>
@@ -101,6 +100,7 @@ protected:
         });
         w->actStore->trigger();
         EXPECT_TRUE(seen);
+        ClearModalHook();
     }
     void StoreNew(const QString& description)
     {
@@ -207,15 +207,17 @@ TEST_F(StoredList, DoubleClickStoresOnlyWhenAGuidIsShown)
 
     // On an entry: the click selects it, the dialog opens for it.
     const QRect row = w->lvStored->visualRect(w->FEntries->index(0, 0));
+    bool opened = false;
     bool seen = false;
     WhenModal([&](QWidget* modal) {
+        opened = true;
         auto* d = qobject_cast<TdlgStore*>(modal);
         seen = d && d->ebxID->text() == "001" && d->mmoDescription->text() == "one";
         d->btnCancel->click();
     });
     QTest::mouseClick(w->lvStored->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(w->lvStored->viewport(), Qt::LeftButton, {}, row.center());
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened; })); // the double-click is handled once it is over
     EXPECT_TRUE(seen);
 }
 
@@ -255,26 +257,22 @@ TEST_F(StoredList, DeleteAsksAndRemovesTheRecordFromTheOpenFileAtOnce)
     ASSERT_EQ(Column(0), (QStringList{"001", "002"}));
     Select(0);
 
-    bool asked = false;
-    WhenModal([&](QWidget* m) {
-        asked = true;
-        static_cast<QMessageBox*>(m)->button(QMessageBox::No)->click();
-    });
+    int boxes = MessageBoxes::ShownCount();
+    MessageBoxes::SetNextAnswer(QMessageBox::No);
     QTest::keyClick(w->lvStored, Qt::Key_Delete);
+    const bool asked = MessageBoxes::ShownCount() == boxes + 1;
     EXPECT_TRUE(asked);
     EXPECT_EQ(Column(0), (QStringList{"001", "002"}));
     TStoredGuid record;
     EXPECT_TRUE(w->FDataFile->File().ReadStoredGuid("001", record));
 
-    WhenModal([](QWidget* m) {
-        auto* b = qobject_cast<QMessageBox*>(m);
-        EXPECT_EQ(b->windowTitle(), "Tallybox");
-        EXPECT_EQ(b->text(), "Delete the selected GUID?   ");
-        EXPECT_EQ(b->icon(), QMessageBox::Question);
-        EXPECT_EQ(b->standardButtons(), QMessageBox::Yes | QMessageBox::No);
-        b->button(QMessageBox::Yes)->click();
-    });
+    MessageBoxes::SetNextAnswer(QMessageBox::Yes);
     w->actDelete->trigger();
+    const MessageBoxes::Shown b = MessageBoxes::LastShown();
+    EXPECT_EQ(b.caption, "Tallybox");
+    EXPECT_EQ(b.text, "Delete the selected GUID?   ");
+    EXPECT_EQ(b.icon, QMessageBox::Question);
+    EXPECT_EQ(b.buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(Column(0), QStringList{"002"});
     EXPECT_FALSE(w->FDataFile->File().ReadStoredGuid("001", record));
     EXPECT_TRUE(w->FCurrentGuid.isEmpty());
@@ -283,7 +281,7 @@ TEST_F(StoredList, DeleteAsksAndRemovesTheRecordFromTheOpenFileAtOnce)
 
     // An entry of this run only: gone from the list, nothing in the file to remove.
     StoreNew(QStringLiteral("new"));
-    WhenModal([](QWidget* m) { static_cast<QMessageBox*>(m)->button(QMessageBox::Yes)->click(); });
+    MessageBoxes::SetNextAnswer(QMessageBox::Yes);
     w->actDelete->trigger();
     EXPECT_EQ(Column(0), QStringList{"002"});
     Exit();
@@ -405,21 +403,14 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
         if (c.inUse) // another program has it open for writing, sharing nothing
             holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), 3, OPEN_EXISTING,
                                             int32_t(GENERIC_READ | GENERIC_WRITE));
-        int boxes = 0;
-        QString text;
-        QTimer answer;
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++boxes;
-                text = box->text();
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        answer.start();
+        // Answers for more boxes than one, so that a second would be counted, not wait.
+        const int before = MessageBoxes::ShownCount();
+        MessageBoxes::SetNextAnswer(QMessageBox::Ok);
+        MessageBoxes::SetNextAnswer(QMessageBox::Ok);
         Start();
-        QTest::qWait(50);
-        answer.stop();
+        MessageBoxes::ClearAnswers();
+        const int boxes = MessageBoxes::ShownCount() - before;
+        const QString text = MessageBoxes::LastShown().text;
         EXPECT_EQ(boxes, 1) << c.what;
         EXPECT_TRUE(text.contains(StorePath())) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.reason), Qt::CaseInsensitive)) << text.toStdString();

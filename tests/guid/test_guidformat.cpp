@@ -2,6 +2,7 @@
 #include "guid/Guidformat.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,12 @@ struct FormCase {
     std::string input;
     std::string expected;
 };
+
+// A case is told by its name, in test names and failure messages alike.
+void PrintTo(const FormCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GuidForms : public ::testing::TestWithParam<FormCase> {};
 
@@ -80,6 +87,11 @@ struct AcceptCase {
     bool accepted;
     std::string after; // the text as the rule leaves it
 };
+
+void PrintTo(const AcceptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AcceptRule : public ::testing::TestWithParam<AcceptCase> {};
 

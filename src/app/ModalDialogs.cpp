@@ -1,0 +1,57 @@
+#include "app/ModalDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <utility>
+
+namespace {
+std::function<void(QDialog*)> g_nextHook;
+} // namespace
+
+int RunModal(QDialog* dialog)
+{
+    if (auto hook = std::exchange(g_nextHook, nullptr)) {
+        // Posted now, delivered by the dialog's own event loop: exec() shows the
+        // dialog before it starts taking events.
+        QPointer<QDialog> guarded(dialog);
+        QMetaObject::invokeMethod(
+            dialog,
+            [guarded, hook] {
+                if (guarded)
+                    hook(guarded);
+            },
+            Qt::QueuedConnection);
+    }
+    return dialog->exec();
+}
+
+void SetNextModalHook(std::function<void(QDialog*)> hook)
+{
+    g_nextHook = std::move(hook);
+}
+
+void ClearModalHook()
+{
+    g_nextHook = nullptr;
+}
+
+bool ModalHookPending()
+{
+    return bool(g_nextHook);
+}
+
+void RejectModalDialogs()
+{
+    // Each reject returns control to the dialog below only once this handler
+    // is done, so the open ones are walked by the modal stack, a bounded number
+    // of times in case one refuses to end.
+    for (int guard = 0; guard < 16; ++guard) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            break;
+        dialog->reject();
+    }
+}
