@@ -121,6 +121,7 @@ private:
     // Compaction (YdfCompact.cpp)
     void CompactFile();
     const uint8_t* CachedFile();
+    const uint8_t* CacheForRecordReads();
 
     // Records (YdfRecords.cpp)
     void KeyText(const void* key, std::string& out) const;
@@ -160,5 +161,6 @@ private:
     std::unique_ptr<uint8_t[]> m_cache;  // the file's first m_cacheSize bytes, read once on demand
     int64_t m_cacheSize = 0;
     bool m_cacheTried = false;
+    int32_t m_directReads = 0;  // records read from the file before the cache was filled
     std::string m_orderKey;  // scratch
 };

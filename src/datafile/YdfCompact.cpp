@@ -57,6 +57,18 @@ const uint8_t* CYdf::CachedFile()
     return m_cache.get();
 }
 
+// Records are read from the file one by one at first, so that a program that
+// reads a few records of a large file (one entry shown, the rows on screen)
+// does not read the whole file; from the 65th read on the whole file is read
+// into memory once, which serves work that reads many records.
+const uint8_t* CYdf::CacheForRecordReads()
+{
+    constexpr int32_t kDirectReadLimit = 64;
+    if (!m_cacheTried && ++m_directReads <= kDirectReadLimit)
+        return nullptr;
+    return CachedFile();
+}
+
 bool CYdf::Compact()
 {
     if (!IsOpen())
@@ -219,6 +231,7 @@ void CYdf::CompactFile()
     m_cache.reset();
     m_cacheSize = 0;
     m_cacheTried = false;
+    m_directReads = 0;
     m_pendingLive = 0;
     m_largestCount = 0;
     for (const auto* item : ordered)

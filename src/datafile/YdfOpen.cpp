@@ -98,6 +98,7 @@ void CYdf::Reset(int16_t keyType)
     m_cache.reset();
     m_cacheSize = 0;
     m_cacheTried = false;
+    m_directReads = 0;
     m_pendingLive = 0;
     m_recordsStart = 0;
     m_recordsCrc = 0;

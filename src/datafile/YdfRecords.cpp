@@ -48,7 +48,7 @@ int32_t CYdf::ReadSlot(const Slot& slot, void* buffer, int32_t length)
         std::memcpy(buffer, m_pending.At(slot.pending), size_t(n));
         return n;
     }
-    const uint8_t* cache = CachedFile();
+    const uint8_t* cache = CacheForRecordReads();
     if (cache && int64_t(slot.offset) + n <= m_cacheSize) {
         std::memcpy(buffer, cache + slot.offset, size_t(n));
         return n;
@@ -66,7 +66,7 @@ bool CYdf::SameBytes(const Slot& slot, const void* data, int32_t length)
         return true;
     if (slot.pending >= 0)
         return std::memcmp(m_pending.At(slot.pending), data, size_t(length)) == 0;
-    const uint8_t* cache = CachedFile();
+    const uint8_t* cache = CacheForRecordReads();
     if (cache && int64_t(slot.offset) + length <= m_cacheSize)
         return std::memcmp(cache + slot.offset, data, size_t(length)) == 0;
     std::vector<uint8_t> old(static_cast<size_t>(length), 0);
