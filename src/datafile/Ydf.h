@@ -122,6 +122,7 @@ private:
     void CompactFile();
     const uint8_t* CachedFile();
     const uint8_t* CacheForRecordReads();
+    void ForgetPendingAndCache();
 
     // Records (YdfRecords.cpp)
     void KeyText(const void* key, std::string& out) const;

@@ -227,12 +227,7 @@ void CYdf::CompactFile()
     m_diskImage = std::move(image);
     m_diskEnd = m_end = m_recordsStart = next;
     m_recordsCrc = 0;
-    m_pending.Clear();
-    m_cache.reset();
-    m_cacheSize = 0;
-    m_cacheTried = false;
-    m_directReads = 0;
-    m_pendingLive = 0;
+    ForgetPendingAndCache();
     m_largestCount = 0;
     for (const auto* item : ordered)
         m_largestCount += item->second.size == largest ? 1 : 0;

@@ -87,6 +87,18 @@ void CYdf::SetCapacity(int32_t capacity)
     PutI32(m_header.data() + kOffCapacity, capacity);
 }
 
+// Drops the records waiting to be written and the in-memory copy of the file:
+// after a close, and once compaction has made them the new file's records.
+void CYdf::ForgetPendingAndCache()
+{
+    m_pending.Clear();
+    m_cache.reset();
+    m_cacheSize = 0;
+    m_cacheTried = false;
+    m_directReads = 0;
+    m_pendingLive = 0;
+}
+
 void CYdf::Reset(int16_t keyType)
 {
     m_grown = false;
@@ -94,12 +106,7 @@ void CYdf::Reset(int16_t keyType)
     m_file.reset();
     m_index.Clear();
     std::vector<uint8_t>().swap(m_diskImage);
-    m_pending.Clear();
-    m_cache.reset();
-    m_cacheSize = 0;
-    m_cacheTried = false;
-    m_directReads = 0;
-    m_pendingLive = 0;
+    ForgetPendingAndCache();
     m_recordsStart = 0;
     m_recordsCrc = 0;
     m_newStateKept = false;
