@@ -1,5 +1,6 @@
 #include "guid/GuidReader.h"
 
+#include "guid/GuidLayouts.h"
 #include "guid/Guidformat.h"
 
 #include <cctype>
@@ -28,29 +29,6 @@ std::string_view Trimmed(std::string_view text)
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
-}
-
-// 8-4-4-4-12 hex digits joined by "-", nothing else.
-bool IsDashedForm(std::string_view text)
-{
-    if (text.size() != 36)
-        return false;
-    for (std::size_t i = 0; i < 36; ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !IsHex(text[i]))
-            return false;
-    }
-    return true;
 }
 
 GuidReading Accepted(std::string digits)
@@ -94,9 +72,7 @@ public:
         FWhat = what;
         bool ok = true;
         if (kind == Declaration::StaticConst) {
-            ok = Word("static") && Word("const") && Word("GUID") && Name() && Mark('=') && Mark('{') &&
-                 Value(8) && Mark(',') && Value(4) && Mark(',') && Value(4) && Mark(',') && Mark('{') && Bytes() &&
-                 Mark('}') && Mark('}');
+            ok = Word("static") && Word("const") && Word("GUID") && Name() && Mark('=') && Initializer();
         } else {
             ok = Word(what) && Mark('(') && Name() && Mark(',') &&
                  (kind == Declaration::DefineGuid || (Name() && Mark(','))) && Value(8) && Mark(',') && Value(4) &&
@@ -113,7 +89,25 @@ public:
         return Accepted(FDigits);
     }
 
+    // The initializer alone, as .NET's "X" format writes it.
+    GuidReading ReadInitializer()
+    {
+        FWhat = ".NET \"X\"";
+        if (!Initializer())
+            return Refused(FWhy);
+        SkipBlanks();
+        if (FPos != FText.size())
+            return Refused(Expected("nothing more"));
+        return Accepted(FDigits);
+    }
+
 private:
+    bool Initializer()
+    {
+        return Mark('{') && Value(8) && Mark(',') && Value(4) && Mark(',') && Value(4) && Mark(',') && Mark('{') &&
+               Bytes() && Mark('}') && Mark('}');
+    }
+
     void SkipBlanks()
     {
         while (FPos < FText.size() && IsBlank(FText[FPos]))
@@ -286,12 +280,8 @@ GuidReading ReadGuidText(std::string_view text)
     if (AcceptGuidText(pasted))
         return Accepted(pasted);
 
-    if (StartsWithNoCase(trimmed, "urn:uuid:")) {
-        const std::string_view rest = trimmed.substr(9);
-        if (IsDashedForm(rest))
-            return Accepted(GuidToHex(std::string(rest)));
-        return Refused("urn:uuid: must be followed by 8-4-4-4-12 hex digits");
-    }
+    if (const auto layout = LayoutOfShape(trimmed))
+        return ReadGuidLayout(*layout, trimmed);
 
     if (trimmed.substr(0, 2) == "//" || DeclarationAt(trimmed) != Declaration::None)
         return ReadSourceForm(trimmed);
@@ -299,8 +289,15 @@ GuidReading ReadGuidText(std::string_view text)
     const std::size_t size = trimmed.size();
     if (size == 32 || size == 36 || size == 38)
         return Refused("it holds " + std::to_string(pasted.size()) + " hex digits; a GUID has 32");
-    return Refused("it is no GUID in any form read here (32 hex digits; 8-4-4-4-12, bare or in braces or "
-                   "parentheses; urn:uuid:; a static const GUID, DEFINE_GUID or IMPLEMENT_OLECREATE declaration)");
+    return Refused("it is no GUID in any form or layout read here (32 hex digits; 8-4-4-4-12, bare or in braces or "
+                   "parentheses; urn:uuid:; uuid(...); a static const GUID, DEFINE_GUID or IMPLEMENT_OLECREATE "
+                   "declaration; .NET's {0x...}; LDAP \\xx escapes; a 2.25. OID; a decimal of 20 to 39 digits; "
+                   "16 bytes of Base64; a 26-character ULID)");
+}
+
+GuidReading ReadGuidValues(std::string_view text)
+{
+    return DeclarationReader(Trimmed(text)).ReadInitializer();
 }
 
 std::vector<std::string> SplitGuidTexts(std::string_view stream)

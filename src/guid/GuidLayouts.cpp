@@ -1,0 +1,540 @@
+// Writing and reading the layouts of GuidLayouts.h. Layouts that only move a
+// GUID's hex digits about (byte orders, the packed form) are tables of digit
+// positions, so that reading keeps each digit's letter case; the others go
+// through the 16 bytes or the 128-bit number.
+#include "guid/GuidLayouts.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+using Octets = std::array<unsigned char, 16>;
+using Number = unsigned __int128;
+
+const GuidLayoutInfo kLayouts[] = {
+    {GuidLayout::Urn, "urn", "URNs, XML and RDF (RFC 9562)"},
+    {GuidLayout::WindowsHex, "windows-hex", "the GUID structure's bytes as Windows holds them in memory and files"},
+    {GuidLayout::Ldap, "ldap", "an LDAP filter on Active Directory's objectGUID"},
+    {GuidLayout::ImmutableId, "immutable-id", "Entra ID's ImmutableId; objectGUID in LDIF"},
+    {GuidLayout::Base64, "base64", "the 16 bytes in Base64 (JSON, Protocol Buffers)"},
+    {GuidLayout::Base64Url, "base64url", "the same, URL-safe and unpadded, for URLs and file names"},
+    {GuidLayout::MysqlSwap, "mysql-swap", "MySQL's UUID_TO_BIN(u, 1) for BINARY(16) keys"},
+    {GuidLayout::MsiPacked, "msi-packed", "Windows Installer product and component codes in the registry"},
+    {GuidLayout::Oid, "oid", "an ITU-T X.667 object identifier (ASN.1, LDAP schemas, SNMP)"},
+    {GuidLayout::Decimal, "decimal", "the 128-bit unsigned integer (NUMERIC columns, big integers)"},
+    {GuidLayout::Ulid, "ulid", "ULID's sortable Crockford Base32"},
+    {GuidLayout::DotnetX, "dotnet-x", ".NET's Guid.ToString(\"X\")"},
+    {GuidLayout::Idl, "idl", "the uuid(...) attribute of MIDL and ODL interface definitions"},
+};
+
+// Digit tables: digit i of the layout is digit Table[i] of the GUID.
+using DigitTable = std::array<unsigned char, 32>;
+
+constexpr DigitTable FromByteOrder(const std::array<unsigned char, 16>& bytes)
+{
+    DigitTable t{};
+    for (int i = 0; i < 32; ++i)
+        t[i] = static_cast<unsigned char>(2 * bytes[i / 2] + i % 2);
+    return t;
+}
+
+constexpr DigitTable kRfcDigits = FromByteOrder({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+// The first three fields of the GUID structure little-endian.
+constexpr DigitTable kWindowsDigits = FromByteOrder({3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15});
+// UUID_TO_BIN(u, 1): time-high, time-mid, time-low, then the rest.
+constexpr DigitTable kMysqlDigits = FromByteOrder({6, 7, 4, 5, 0, 1, 2, 3, 8, 9, 10, 11, 12, 13, 14, 15});
+// The first three fields' digits reversed, each later byte's two digits swapped.
+constexpr DigitTable kMsiDigits = {7,  6,  5,  4,  3,  2,  1,  0,  11, 10, 9,  8,  15, 14, 13, 12,
+                                   17, 16, 19, 18, 21, 20, 23, 22, 25, 24, 27, 26, 29, 28, 31, 30};
+
+enum class Case { Keep, Lower, Upper };
+
+const char kLowerHex[] = "0123456789abcdef";
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char kBase64Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+const char kCrockford[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+char InCase(char c, Case letterCase)
+{
+    if (letterCase == Case::Lower && c >= 'A' && c <= 'F')
+        return static_cast<char>(c - 'A' + 'a');
+    if (letterCase == Case::Upper && c >= 'a' && c <= 'f')
+        return static_cast<char>(c - 'a' + 'A');
+    return c;
+}
+
+// Base64 value of a character of either alphabet, -1 for others.
+int Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+' || c == '-')
+        return 62;
+    if (c == '/' || c == '_')
+        return 63;
+    return -1;
+}
+
+// Crockford Base32 value, either case; the letters I, L, O and U are not digits.
+int CrockfordValue(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    for (int v = 0; v < 32; ++v)
+        if (kCrockford[v] == c)
+            return v;
+    return -1;
+}
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size())
+        return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerPrefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool AllDecimal(std::string_view text)
+{
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return !text.empty();
+}
+
+Octets OctetsOf(std::string_view digits)
+{
+    Octets b{};
+    for (std::size_t i = 0; i < 16 && 2 * i + 1 < digits.size(); ++i)
+        b[i] = static_cast<unsigned char>(HexValue(digits[2 * i]) << 4 | HexValue(digits[2 * i + 1]));
+    return b;
+}
+
+Number NumberOf(const Octets& b)
+{
+    Number n = 0;
+    for (unsigned char c : b)
+        n = n << 8 | c;
+    return n;
+}
+
+void AppendDigits(std::string& out, std::string_view digits, const DigitTable& table, Case letterCase)
+{
+    for (unsigned char from : table)
+        out += InCase(digits[from], letterCase);
+}
+
+void AppendDashed(std::string& out, std::string_view digits, Case letterCase)
+{
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+            out += '-';
+        out += InCase(digits[i], letterCase);
+    }
+}
+
+void AppendBase64(std::string& out, const Octets& b, const char* alphabet, bool padded)
+{
+    for (int i = 0; i < 15; i += 3) {
+        const unsigned v = b[i] << 16 | b[i + 1] << 8 | b[i + 2];
+        out += alphabet[v >> 18];
+        out += alphabet[v >> 12 & 63];
+        out += alphabet[v >> 6 & 63];
+        out += alphabet[v & 63];
+    }
+    out += alphabet[b[15] >> 2];
+    out += alphabet[(b[15] & 3) << 4];
+    if (padded)
+        out += "==";
+}
+
+// The decimal of a 128-bit number in at most three 64-bit pieces, so that
+// only two 128-bit divisions are made.
+void AppendDecimal(std::string& out, Number n)
+{
+    constexpr std::uint64_t kPiece = 10000000000000000000ull; // 10^19
+    const std::uint64_t low = static_cast<std::uint64_t>(n % kPiece);
+    const Number rest = n / kPiece;
+    const std::uint64_t mid = static_cast<std::uint64_t>(rest % kPiece);
+    const std::uint64_t high = static_cast<std::uint64_t>(rest / kPiece);
+    char text[40];
+    int at = 40;
+    auto put = [&](std::uint64_t v, bool full) {
+        for (int i = 0; i < 19 && (full || v != 0 || i == 0); ++i) {
+            text[--at] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+    };
+    if (high != 0) {
+        put(low, true);
+        put(mid, true);
+        put(high, false);
+    } else if (mid != 0) {
+        put(low, true);
+        put(mid, false);
+    } else {
+        put(low, false);
+    }
+    out.append(text + at, 40 - at);
+}
+
+void AppendUlid(std::string& out, Number n)
+{
+    char text[26];
+    for (int i = 25; i >= 0; --i) {
+        text[i] = kCrockford[static_cast<unsigned>(n & 31)];
+        n >>= 5;
+    }
+    out.append(text, 26);
+}
+
+void AppendDotnetX(std::string& out, std::string_view digits)
+{
+    static const char* const kParts[] = {"{0x", ",0x", ",0x", ",{0x", ",0x", ",0x", ",0x", ",0x", ",0x", ",0x", ",0x"};
+    static const int kWidths[] = {8, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2};
+    std::size_t at = 0;
+    for (int field = 0; field < 11; ++field) {
+        out += kParts[field];
+        for (int i = 0; i < kWidths[field]; ++i)
+            out += InCase(digits[at++], Case::Lower);
+    }
+    out += "}}";
+}
+
+GuidReading Accepted(std::string digits)
+{
+    return {true, std::move(digits), {}};
+}
+
+GuidReading Refused(std::string why)
+{
+    return {false, {}, std::move(why)};
+}
+
+std::string DigitsOf(const Octets& b)
+{
+    std::string digits(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        digits[2 * i] = kLowerHex[b[i] >> 4];
+        digits[2 * i + 1] = kLowerHex[b[i] & 15];
+    }
+    return digits;
+}
+
+std::string DigitsOf(Number n)
+{
+    Octets b;
+    for (int i = 15; i >= 0; --i) {
+        b[i] = static_cast<unsigned char>(n & 0xFF);
+        n >>= 8;
+    }
+    return DigitsOf(b);
+}
+
+// 32 hex digits laid out by `table`, put back in the GUID's order.
+GuidReading ReadDigits(std::string_view text, const DigitTable& table, const char* name)
+{
+    if (text.size() != 32)
+        return Refused(std::string("a ") + name + " GUID is 32 hex digits; this text has " +
+                       std::to_string(text.size()) + " characters");
+    std::string digits(32, '0');
+    for (int i = 0; i < 32; ++i) {
+        if (HexValue(text[i]) < 0)
+            return Refused(std::string("a ") + name + " GUID is 32 hex digits; \"" + text[i] + "\" is none");
+        digits[table[i]] = text[i];
+    }
+    return Accepted(std::move(digits));
+}
+
+// Each byte as \xx or as the character itself (never \, *, ( or )).
+GuidReading ReadLdap(std::string_view text)
+{
+    std::string windowsHex;
+    for (std::size_t i = 0; i < text.size() && windowsHex.size() <= 32; ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
+                return Refused("an LDAP escape is \\ and two hex digits");
+            windowsHex += text[i + 1];
+            windowsHex += text[i + 2];
+            i += 2;
+        } else if (c == '*' || c == '(' || c == ')' || c == '\0') {
+            return Refused(std::string("\"") + c + "\" must be escaped in an LDAP filter value");
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            windowsHex += kLowerHex[byte >> 4];
+            windowsHex += kLowerHex[byte & 15];
+        }
+    }
+    if (windowsHex.size() != 32)
+        return Refused("an LDAP objectGUID value holds 16 bytes, each \\xx or a character of its own");
+    return ReadDigits(windowsHex, kWindowsDigits, "windows-hex");
+}
+
+// 16 bytes of Base64, either alphabet, padded or not; the unused low bits of
+// the last character must be zero.
+GuidReading ReadBase64(std::string_view text, const DigitTable& order)
+{
+    if (text.size() == 24 && text.substr(22) == "==")
+        text.remove_suffix(2);
+    if (text.size() != 22)
+        return Refused("16 bytes of Base64 are 22 characters, or 24 ending in ==");
+    Number n = 0;
+    int last = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        last = Base64Value(text[i]);
+        if (last < 0)
+            return Refused(std::string("\"") + text[i] + "\" is no Base64 character");
+        if (i + 1 < text.size())
+            n = n << 6 | static_cast<unsigned>(last);
+    }
+    // 21 characters hold 126 bits; the last adds two and four unused ones.
+    if ((last & 15) != 0)
+        return Refused("the last Base64 character holds bits beyond the 16 bytes");
+    n = n << 2 | static_cast<unsigned>(last >> 4);
+    return ReadDigits(DigitsOf(n), order, "Base64");
+}
+
+// A decimal of 1 to 39 digits no larger than 2^128 - 1.
+GuidReading ReadNumber(std::string_view text, const char* what)
+{
+    if (!AllDecimal(text))
+        return Refused(std::string(what) + " is decimal digits only");
+    const Number most = ~Number(0);
+    Number n = 0;
+    for (char c : text) {
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (n > (most - d) / 10)
+            return Refused(std::string(what) + " is larger than 128 bits hold (2^128 - 1)");
+        n = n * 10 + d;
+    }
+    return Accepted(DigitsOf(n));
+}
+
+GuidReading ReadOid(std::string_view text)
+{
+    if (StartsWithNoCase(text, "urn:oid:"))
+        text.remove_prefix(8);
+    if (text.substr(0, 5) != "2.25.")
+        return Refused("a GUID's OID is 2.25. followed by its 128-bit decimal");
+    return ReadNumber(text.substr(5), "the number after 2.25.");
+}
+
+GuidReading ReadUlid(std::string_view text)
+{
+    if (text.size() != 26)
+        return Refused("a ULID is 26 characters of Crockford Base32");
+    Number n = 0;
+    for (char c : text) {
+        const int v = CrockfordValue(c);
+        if (v < 0)
+            return Refused(std::string("\"") + c + "\" is no Crockford Base32 digit (0-9, A-Z without I, L, O, U)");
+        n = n << 5 | static_cast<unsigned>(v);
+    }
+    if (CrockfordValue(text[0]) > 7)
+        return Refused("a ULID's first character is 0 to 7: 26 characters hold 130 bits, a GUID 128");
+    return Accepted(DigitsOf(n));
+}
+
+// The digits of 8-4-4-4-12 hex digits joined by "-"; empty for any other text.
+std::string DashedDigits(std::string_view text)
+{
+    if (text.size() != 36)
+        return {};
+    std::string digits;
+    for (std::size_t i = 0; i < 36; ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : HexValue(text[i]) < 0)
+            return {};
+        if (!dash)
+            digits += text[i];
+    }
+    return digits;
+}
+
+GuidReading ReadUrn(std::string_view text)
+{
+    std::string digits = StartsWithNoCase(text, "urn:uuid:") ? DashedDigits(text.substr(9)) : std::string();
+    if (digits.empty())
+        return Refused("urn:uuid: must be followed by 8-4-4-4-12 hex digits");
+    return Accepted(std::move(digits));
+}
+
+// uuid(...) with the dashed form, in double quotes or not, blanks allowed
+// inside the parentheses: MIDL writes it bare, __declspec(uuid("...")) quoted.
+GuidReading ReadIdl(std::string_view text)
+{
+    const char* const why = "an IDL attribute is uuid( and the 8-4-4-4-12 form )";
+    if (!StartsWithNoCase(text, "uuid"))
+        return Refused(why);
+    text = Trimmed(text.substr(4));
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')')
+        return Refused(why);
+    text = Trimmed(text.substr(1, text.size() - 2));
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    std::string digits = DashedDigits(text);
+    if (digits.empty())
+        return Refused(why);
+    return Accepted(std::move(digits));
+}
+
+} // namespace
+
+std::span<const GuidLayoutInfo> GuidLayouts()
+{
+    return kLayouts;
+}
+
+std::optional<GuidLayout> GuidLayoutFromName(std::string_view name)
+{
+    for (const GuidLayoutInfo& info : kLayouts)
+        if (name == info.name)
+            return info.layout;
+    return std::nullopt;
+}
+
+const char* GuidLayoutName(GuidLayout layout)
+{
+    return kLayouts[static_cast<int>(layout)].name;
+}
+
+void AppendGuidLayout(std::string& out, GuidLayout layout, std::string_view digits, bool lower)
+{
+    const Case keep = lower ? Case::Lower : Case::Keep;
+    switch (layout) {
+    case GuidLayout::Urn:
+        out += "urn:uuid:";
+        AppendDashed(out, digits, keep);
+        return;
+    case GuidLayout::WindowsHex: AppendDigits(out, digits, kWindowsDigits, Case::Lower); return;
+    case GuidLayout::Ldap:
+        for (int i = 0; i < 32; i += 2) {
+            out += '\\';
+            out += InCase(digits[kWindowsDigits[i]], Case::Lower);
+            out += InCase(digits[kWindowsDigits[i + 1]], Case::Lower);
+        }
+        return;
+    case GuidLayout::ImmutableId: {
+        const Octets rfc = OctetsOf(digits);
+        Octets windows;
+        for (int i = 0; i < 16; ++i)
+            windows[i] = rfc[kWindowsDigits[2 * i] / 2];
+        AppendBase64(out, windows, kBase64, true);
+        return;
+    }
+    case GuidLayout::Base64: AppendBase64(out, OctetsOf(digits), kBase64, true); return;
+    case GuidLayout::Base64Url: AppendBase64(out, OctetsOf(digits), kBase64Url, false); return;
+    case GuidLayout::MysqlSwap: AppendDigits(out, digits, kMysqlDigits, Case::Lower); return;
+    case GuidLayout::MsiPacked: AppendDigits(out, digits, kMsiDigits, lower ? Case::Lower : Case::Upper); return;
+    case GuidLayout::Oid:
+        out += "2.25.";
+        AppendDecimal(out, NumberOf(OctetsOf(digits)));
+        return;
+    case GuidLayout::Decimal: AppendDecimal(out, NumberOf(OctetsOf(digits))); return;
+    case GuidLayout::Ulid: AppendUlid(out, NumberOf(OctetsOf(digits))); return;
+    case GuidLayout::DotnetX: AppendDotnetX(out, digits); return;
+    case GuidLayout::Idl:
+        out += "uuid(";
+        AppendDashed(out, digits, keep);
+        out += ')';
+        return;
+    }
+}
+
+std::string GuidToLayout(GuidLayout layout, std::string_view digits, bool lower)
+{
+    std::string out;
+    AppendGuidLayout(out, layout, digits, lower);
+    return out;
+}
+
+GuidReading ReadGuidLayout(GuidLayout layout, std::string_view text)
+{
+    text = Trimmed(text);
+    switch (layout) {
+    case GuidLayout::Urn: return ReadUrn(text);
+    case GuidLayout::WindowsHex: return ReadDigits(text, kWindowsDigits, "windows-hex");
+    case GuidLayout::Ldap: return ReadLdap(text);
+    case GuidLayout::ImmutableId: return ReadBase64(text, kWindowsDigits);
+    case GuidLayout::Base64:
+    case GuidLayout::Base64Url: return ReadBase64(text, kRfcDigits);
+    case GuidLayout::MysqlSwap: return ReadDigits(text, kMysqlDigits, "mysql-swap");
+    case GuidLayout::MsiPacked: return ReadDigits(text, kMsiDigits, "msi-packed");
+    case GuidLayout::Oid: return ReadOid(text);
+    case GuidLayout::Decimal: return ReadNumber(text, "a GUID's decimal");
+    case GuidLayout::Ulid: return ReadUlid(text);
+    case GuidLayout::DotnetX: return ReadGuidValues(text);
+    case GuidLayout::Idl: return ReadIdl(text);
+    }
+    return Refused("unknown layout");
+}
+
+std::optional<GuidLayout> LayoutOfShape(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    if (StartsWithNoCase(text, "urn:uuid:"))
+        return GuidLayout::Urn;
+    if (StartsWithNoCase(text, "uuid") && Trimmed(text.substr(4)).substr(0, 1) == "(")
+        return GuidLayout::Idl;
+    if (text[0] == '{' && StartsWithNoCase(Trimmed(text.substr(1)), "0x"))
+        return GuidLayout::DotnetX;
+    if (text[0] == '\\')
+        return GuidLayout::Ldap;
+    if (text.substr(0, 5) == "2.25." || StartsWithNoCase(text, "urn:oid:2.25."))
+        return GuidLayout::Oid;
+    if (AllDecimal(text))
+        return text.size() >= 20 && text.size() <= 39 ? std::optional(GuidLayout::Decimal) : std::nullopt;
+    if (text.size() == 26) {
+        bool crockford = true;
+        for (char c : text)
+            crockford = crockford && CrockfordValue(c) >= 0;
+        if (crockford)
+            return GuidLayout::Ulid;
+    }
+    if (text.size() == 22 || (text.size() == 24 && text.substr(22) == "==")) {
+        bool base64 = true;
+        for (char c : text.substr(0, 22))
+            base64 = base64 && Base64Value(c) >= 0;
+        if (base64)
+            return GuidLayout::Base64;
+    }
+    return std::nullopt;
+}
