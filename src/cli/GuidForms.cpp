@@ -9,15 +9,25 @@ namespace tbcli {
 
 const OptionSpec kLowerOption{"lower", false};
 
-GuidForm FormOption(const ParsedArgs& parsed)
+OutputForm FormOption(const ParsedArgs& parsed)
 {
     const auto name = parsed.Value("form");
     if (!name)
-        return GuidForm::Plain;
-    const auto form = GuidFormFromName(*name);
-    if (!form)
-        throw UsageError{"unknown form " + Quoted(*name) + " (forms: " + GuidFormNames() + ")"};
-    return *form;
+        return {};
+    if (const auto form = GuidFormFromName(*name))
+        return {*form, std::nullopt};
+    if (const auto layout = GuidLayoutFromName(*name))
+        return {GuidForm::Plain, *layout};
+    throw UsageError{"unknown form " + Quoted(*name) + " (forms: " + GuidFormNames() + "; layouts: " +
+                     GuidLayoutNames() + ")"};
+}
+
+std::string GuidLayoutNames()
+{
+    std::string names;
+    for (const GuidLayoutInfo& info : GuidLayouts())
+        names += (names.empty() ? "" : "|") + std::string(info.name);
+    return names;
 }
 
 std::optional<GuidForm> GuidFormFromName(const std::string& name)
@@ -44,6 +54,13 @@ std::string RenderGuid(GuidForm form, const std::string& plain)
     if (const auto cr = text.find("\r\n"); cr != std::string::npos)
         text.erase(cr, 1);
     return text;
+}
+
+std::string RenderGuid(const OutputForm& form, const std::string& plain, bool lower)
+{
+    if (form.layout)
+        return GuidToLayout(*form.layout, GuidToHex(plain), lower);
+    return RenderGuid(form.form, InCase(plain, lower));
 }
 
 std::string ForClipboard(const std::string& text)

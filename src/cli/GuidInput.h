@@ -3,9 +3,12 @@
 // stands for the texts of standard input, one per line (blank lines skipped,
 // a source-code form's lines kept together).
 #include "cli/CommandLine.h"
+#include "guid/GuidLayouts.h"
 #include "guid/GuidReader.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tbcli {
@@ -15,7 +18,16 @@ struct GuidInput {
     GuidReading reading;
 };
 
-// A usage error naming `needed` when there is no operand.
+// --from LAYOUT: every text is read as that layout alone. Without it a text
+// is read in any form or layout its shape names, and the shapes that several
+// layouts share (32 hex digits, 16 bytes of Base64, a decimal) in RFC 9562
+// order.
+extern const OptionSpec kFromOption;
+std::optional<GuidLayout> FromOption(const ParsedArgs& parsed);
+GuidReading ReadGuidAs(std::string_view text, std::optional<GuidLayout> from);
+
+// A usage error naming `needed` when there is no operand. Texts are read as
+// --from says, when the command takes it.
 std::vector<GuidInput> GuidInputs(const ParsedArgs& parsed, const char* needed);
 
 } // namespace tbcli
