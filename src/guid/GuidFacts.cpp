@@ -233,7 +233,7 @@ std::optional<std::int64_t> UnixMsOfIsoTime(std::string_view text, std::string& 
         ((DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 24 + hour) * 60 + minute -
          offset) * 60000 + second * 1000 + milli;
     if (ms < 0 || ms > 0xFFFFFFFFFFFFLL) {
-        why = "the time is outside what a version 7 GUID holds (1970 to 10889)";
+        why = "a version 7 GUID holds no time before 1970";
         return std::nullopt;
     }
     why.clear();

@@ -35,5 +35,5 @@ std::string IsoTimeUtc(std::int64_t count, std::int64_t unitsPerSecond);
 // hh:mm:ss.fraction (cut to the millisecond), then optionally "Z" or an offset
 // +hh:mm, -hh:mm, +hhmm or +hh. Without an offset the time is UTC. Refused,
 // with the reason in `why`: other texts, dates that do not exist, and times
-// before 1970 or past what 48 bits of milliseconds hold (year 10889).
+// before 1970 (a version 7 GUID's count starts there).
 std::optional<std::int64_t> UnixMsOfIsoTime(std::string_view text, std::string& why);

@@ -146,7 +146,7 @@ TEST(LayoutCommands, NewMakesVersion7GuidsOfAGivenMillisecond)
         {{"new", "--v7", "--at", "2022-02-22", "--bound", "middle"}, "lower or upper"},
         {{"new", "--v7", "--at", "2022-02-22", "--bound", "lower", "-n", "2"}, "without --count"},
         {{"new", "--v7", "--at", "2022-02-30"}, "no such date"},
-        {{"new", "--v7", "--at", "1969-12-31T23:59:59Z"}, "outside what a version 7 GUID holds"},
+        {{"new", "--v7", "--at", "1969-12-31T23:59:59Z"}, "no time before 1970"},
         {{"new", "--v7", "--at", "yesterday"}, "YYYY-MM-DD"},
         {{"new", "--v7", "--at", "2022-02-22T25:00Z"}, "no such time of day"},
     };
