@@ -252,19 +252,29 @@ int CmdForm(const Args& args)
     const auto parsed = ParsedArgs::Parse(args, {{"form", true}, kFromOption, kLowerOption});
     const OutputForm form = FormOption(parsed);
     const bool lower = parsed.Has("lower");
-    std::string out;
+    // The output is held until every text is read, in blocks that are never
+    // copied as they grow (a million lines are some 40 MB).
+    constexpr std::size_t kBlock = 1 << 20;
+    std::vector<std::string> out(1);
+    out.back().reserve(kBlock + 256);
     bool refused = false;
-    for (const GuidInput& input : GuidInputs(parsed, "a TEXT (or - for standard input)")) {
-        if (input.reading.accepted) {
-            out += RenderGuid(form, GuidToPlain(input.reading.digits), lower) + "\n";
+    ForEachGuidInput(parsed, "a TEXT (or - for standard input)", [&](std::string_view text, const GuidReading& reading) {
+        if (reading.accepted) {
+            if (out.back().size() >= kBlock) {
+                out.emplace_back();
+                out.back().reserve(kBlock + 256);
+            }
+            AppendRendering(out.back(), form, reading.digits, lower);
+            out.back() += '\n';
         } else {
-            Complain(Quoted(input.text) + " is refused: " + input.reading.why);
+            Complain(Quoted(text) + " is refused: " + reading.why);
             refused = true;
         }
-    }
+    });
     if (refused)
         return kExitFailed; // all or nothing: the output never holds a part of the answer
-    WriteOut(out);
+    for (const std::string& block : out)
+        WriteOut(block);
     return kExitOk;
 }
 

@@ -63,6 +63,14 @@ std::string RenderGuid(const OutputForm& form, const std::string& plain, bool lo
     return RenderGuid(form.form, InCase(plain, lower));
 }
 
+void AppendRendering(std::string& out, const OutputForm& form, const std::string& digits, bool lower)
+{
+    if (form.layout)
+        AppendGuidLayout(out, *form.layout, digits, lower);
+    else
+        out += RenderGuid(form.form, InCase(GuidToPlain(digits), lower));
+}
+
 std::string ForClipboard(const std::string& text)
 {
     std::string out;

@@ -34,6 +34,8 @@ OutputForm FormOption(const ParsedArgs& parsed);
 std::string RenderGuid(GuidForm form, const std::string& plain);
 // The same for a form or layout, all hex digits lower case with `lower`.
 std::string RenderGuid(const OutputForm& form, const std::string& plain, bool lower);
+// Appends that rendering of the GUID whose 32 hex digits are `digits`.
+void AppendRendering(std::string& out, const OutputForm& form, const std::string& digits, bool lower);
 // Text for the clipboard: line breaks as CR LF, as the window copies them.
 std::string ForClipboard(const std::string& text);
 

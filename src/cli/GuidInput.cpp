@@ -4,6 +4,8 @@
 #include "cli/GuidForms.h"
 #include "cli/Output.h"
 
+#include <utility>
+
 namespace tbcli {
 
 const OptionSpec kFromOption{"from", true};
@@ -29,26 +31,31 @@ GuidReading ReadGuidAs(std::string_view text, std::optional<GuidLayout> from)
     return reading;
 }
 
-std::vector<GuidInput> GuidInputs(const ParsedArgs& parsed, const char* needed)
+void ForEachGuidInput(const ParsedArgs& parsed, const char* needed,
+                      const std::function<void(std::string_view text, const GuidReading& reading)>& take)
 {
     if (parsed.Operands().empty())
         throw UsageError{std::string(needed) + " is needed"};
     const std::optional<GuidLayout> from = FromOption(parsed);
-    std::vector<GuidInput> inputs;
     bool stdinRead = false;
+    for (const std::string& operand : parsed.Operands())
+        if (operand == "-" && std::exchange(stdinRead, true))
+            throw UsageError{"- (standard input) is given twice"};
     for (const std::string& operand : parsed.Operands()) {
         if (operand != "-") {
-            inputs.push_back({operand, ReadGuidAs(operand, from)});
+            take(operand, ReadGuidAs(operand, from));
             continue;
         }
-        if (stdinRead)
-            throw UsageError{"- (standard input) is given twice"};
-        stdinRead = true;
-        for (std::string& text : SplitGuidTexts(ReadWholeFile("-"))) {
-            GuidReading reading = ReadGuidAs(text, from);
-            inputs.push_back({std::move(text), std::move(reading)});
-        }
+        ForEachGuidText(ReadWholeFile("-"), [&](std::string_view text) { take(text, ReadGuidAs(text, from)); });
     }
+}
+
+std::vector<GuidInput> GuidInputs(const ParsedArgs& parsed, const char* needed)
+{
+    std::vector<GuidInput> inputs;
+    ForEachGuidInput(parsed, needed, [&](std::string_view text, const GuidReading& reading) {
+        inputs.push_back({std::string(text), reading});
+    });
     return inputs;
 }
 

@@ -6,6 +6,7 @@
 #include "guid/GuidLayouts.h"
 #include "guid/GuidReader.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,9 @@ GuidReading ReadGuidAs(std::string_view text, std::optional<GuidLayout> from);
 // A usage error naming `needed` when there is no operand. Texts are read as
 // --from says, when the command takes it.
 std::vector<GuidInput> GuidInputs(const ParsedArgs& parsed, const char* needed);
+// The same, handing each text and its reading to `take` as it is read, so
+// that a million lines of standard input are never held twice.
+void ForEachGuidInput(const ParsedArgs& parsed, const char* needed,
+                      const std::function<void(std::string_view text, const GuidReading& reading)>& take);
 
 } // namespace tbcli

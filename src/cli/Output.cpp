@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tbcli {
@@ -16,6 +17,8 @@ std::string ReadWholeFile(const std::string& path)
     if (!f)
         throw CommandFailure{"cannot read " + path + ": " + std::strerror(errno)};
     std::string text;
+    if (struct stat st; fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode))
+        text.reserve(static_cast<std::size_t>(st.st_size)); // no copies as it grows
     char buf[65536];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)

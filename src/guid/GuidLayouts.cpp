@@ -138,11 +138,26 @@ bool AllDecimal(std::string_view text)
     return !text.empty();
 }
 
+// Value of each character as a hex digit (0 for others), for the digits of
+// every GUID written: a table, not a chain of comparisons.
+constexpr std::array<unsigned char, 256> kHexValues = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<unsigned char>(c >= '0' && c <= '9' ? c - '0'
+                                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                 : 0);
+    return t;
+}();
+
 Octets OctetsOf(std::string_view digits)
 {
     Octets b{};
-    for (std::size_t i = 0; i < 16 && 2 * i + 1 < digits.size(); ++i)
-        b[i] = static_cast<unsigned char>(HexValue(digits[2 * i]) << 4 | HexValue(digits[2 * i + 1]));
+    if (digits.size() < 32)
+        return b;
+    for (std::size_t i = 0; i < 16; ++i)
+        b[i] = static_cast<unsigned char>(kHexValues[static_cast<unsigned char>(digits[2 * i])] << 4 |
+                                          kHexValues[static_cast<unsigned char>(digits[2 * i + 1])]);
     return b;
 }
 
@@ -154,34 +169,44 @@ Number NumberOf(const Octets& b)
     return n;
 }
 
+// The appenders fill a small buffer and append it once: appending a
+// character at a time costs more than all the rest.
 void AppendDigits(std::string& out, std::string_view digits, const DigitTable& table, Case letterCase)
 {
-    for (unsigned char from : table)
-        out += InCase(digits[from], letterCase);
+    char text[32];
+    for (int i = 0; i < 32; ++i)
+        text[i] = InCase(digits[table[i]], letterCase);
+    out.append(text, 32);
 }
 
 void AppendDashed(std::string& out, std::string_view digits, Case letterCase)
 {
+    char text[36];
+    int at = 0;
     for (int i = 0; i < 32; ++i) {
         if (i == 8 || i == 12 || i == 16 || i == 20)
-            out += '-';
-        out += InCase(digits[i], letterCase);
+            text[at++] = '-';
+        text[at++] = InCase(digits[i], letterCase);
     }
+    out.append(text, 36);
 }
 
 void AppendBase64(std::string& out, const Octets& b, const char* alphabet, bool padded)
 {
+    char text[24];
+    int at = 0;
     for (int i = 0; i < 15; i += 3) {
         const unsigned v = b[i] << 16 | b[i + 1] << 8 | b[i + 2];
-        out += alphabet[v >> 18];
-        out += alphabet[v >> 12 & 63];
-        out += alphabet[v >> 6 & 63];
-        out += alphabet[v & 63];
+        text[at++] = alphabet[v >> 18];
+        text[at++] = alphabet[v >> 12 & 63];
+        text[at++] = alphabet[v >> 6 & 63];
+        text[at++] = alphabet[v & 63];
     }
-    out += alphabet[b[15] >> 2];
-    out += alphabet[(b[15] & 3) << 4];
-    if (padded)
-        out += "==";
+    text[at++] = alphabet[b[15] >> 2];
+    text[at++] = alphabet[(b[15] & 3) << 4];
+    text[at++] = '=';
+    text[at++] = '=';
+    out.append(text, padded ? 24 : 22);
 }
 
 // The decimal of a 128-bit number in at most three 64-bit pieces, so that
@@ -226,15 +251,14 @@ void AppendUlid(std::string& out, Number n)
 
 void AppendDotnetX(std::string& out, std::string_view digits)
 {
-    static const char* const kParts[] = {"{0x", ",0x", ",0x", ",{0x", ",0x", ",0x", ",0x", ",0x", ",0x", ",0x", ",0x"};
-    static const int kWidths[] = {8, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2};
-    std::size_t at = 0;
-    for (int field = 0; field < 11; ++field) {
-        out += kParts[field];
-        for (int i = 0; i < kWidths[field]; ++i)
-            out += InCase(digits[at++], Case::Lower);
-    }
-    out += "}}";
+    // {0xdddddddd,0xdddd,0xdddd,{0xdd,0xdd,0xdd,0xdd,0xdd,0xdd,0xdd,0xdd}}
+    char text[68];
+    static const char kPattern[] = "{0x________,0x____,0x____,{0x__,0x__,0x__,0x__,0x__,0x__,0x__,0x__}}";
+    static_assert(sizeof kPattern == sizeof text + 1);
+    std::size_t digit = 0;
+    for (std::size_t i = 0; i < sizeof text; ++i)
+        text[i] = kPattern[i] == '_' ? InCase(digits[digit++], Case::Lower) : kPattern[i];
+    out.append(text, sizeof text);
 }
 
 GuidReading Accepted(std::string digits)
@@ -444,13 +468,16 @@ void AppendGuidLayout(std::string& out, GuidLayout layout, std::string_view digi
         AppendDashed(out, digits, keep);
         return;
     case GuidLayout::WindowsHex: AppendDigits(out, digits, kWindowsDigits, Case::Lower); return;
-    case GuidLayout::Ldap:
-        for (int i = 0; i < 32; i += 2) {
-            out += '\\';
-            out += InCase(digits[kWindowsDigits[i]], Case::Lower);
-            out += InCase(digits[kWindowsDigits[i + 1]], Case::Lower);
+    case GuidLayout::Ldap: {
+        char text[48];
+        for (int i = 0; i < 16; ++i) {
+            text[3 * i] = '\\';
+            text[3 * i + 1] = InCase(digits[kWindowsDigits[2 * i]], Case::Lower);
+            text[3 * i + 2] = InCase(digits[kWindowsDigits[2 * i + 1]], Case::Lower);
         }
+        out.append(text, 48);
         return;
+    }
     case GuidLayout::ImmutableId: {
         const Octets rfc = OctetsOf(digits);
         Octets windows;

@@ -2,6 +2,7 @@
 // Reading a GUID back from text: the forms the paste rule accepts and every
 // form Tallybox writes, so that anything it printed can be fed to it again.
 // The window's Paste keeps its own, narrower rule (AcceptGuidText).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,3 +34,5 @@ GuidReading ReadGuidValues(std::string_view text);
 // taken as a line end; a comment line and the declaration below it, and a
 // declaration broken over lines up to its closing ";", make one text.
 std::vector<std::string> SplitGuidTexts(std::string_view stream);
+// The same, handing each text to `take` as it is found.
+void ForEachGuidText(std::string_view stream, const std::function<void(std::string_view)>& take);
