@@ -14,18 +14,18 @@ using Number = unsigned __int128;
 
 const GuidLayoutInfo kLayouts[] = {
     {GuidLayout::Urn, "urn", "URNs, XML and RDF (RFC 9562)"},
-    {GuidLayout::WindowsHex, "windows-hex", "the GUID structure's bytes as Windows holds them in memory and files"},
+    {GuidLayout::WindowsHex, "windows-hex", "the bytes as Windows holds a GUID in memory and files"},
     {GuidLayout::Ldap, "ldap", "an LDAP filter on Active Directory's objectGUID"},
     {GuidLayout::ImmutableId, "immutable-id", "Entra ID's ImmutableId; objectGUID in LDIF"},
     {GuidLayout::Base64, "base64", "the 16 bytes in Base64 (JSON, Protocol Buffers)"},
     {GuidLayout::Base64Url, "base64url", "the same, URL-safe and unpadded, for URLs and file names"},
     {GuidLayout::MysqlSwap, "mysql-swap", "MySQL's UUID_TO_BIN(u, 1) for BINARY(16) keys"},
-    {GuidLayout::MsiPacked, "msi-packed", "Windows Installer product and component codes in the registry"},
-    {GuidLayout::Oid, "oid", "an ITU-T X.667 object identifier (ASN.1, LDAP schemas, SNMP)"},
-    {GuidLayout::Decimal, "decimal", "the 128-bit unsigned integer (NUMERIC columns, big integers)"},
+    {GuidLayout::MsiPacked, "msi-packed", "Windows Installer product and component codes"},
+    {GuidLayout::Oid, "oid", "an X.667 object identifier (ASN.1, LDAP schemas, SNMP)"},
+    {GuidLayout::Decimal, "decimal", "the 128-bit integer (NUMERIC columns, big integers)"},
     {GuidLayout::Ulid, "ulid", "ULID's sortable Crockford Base32"},
     {GuidLayout::DotnetX, "dotnet-x", ".NET's Guid.ToString(\"X\")"},
-    {GuidLayout::Idl, "idl", "the uuid(...) attribute of MIDL and ODL interface definitions"},
+    {GuidLayout::Idl, "idl", "the uuid(...) attribute of MIDL and ODL definitions"},
 };
 
 // Digit tables: digit i of the layout is digit Table[i] of the GUID.
