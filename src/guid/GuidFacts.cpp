@@ -1,19 +1,10 @@
 #include "guid/GuidFacts.h"
 
+#include "guid/GuidChars.h"
+
 #include <cstdio>
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
 
 // Days since 1970-01-01 to year, month, day (proleptic Gregorian calendar;
 // H. Hinnant's civil_from_days).
@@ -79,9 +70,7 @@ std::string IsoTimeUtc(std::int64_t count, std::int64_t unitsPerSecond)
 
 GuidFacts InspectGuid(const std::string& digits)
 {
-    unsigned char b[16] = {};
-    for (std::size_t i = 0; i < 16 && 2 * i + 1 < digits.size(); ++i)
-        b[i] = static_cast<unsigned char>(HexValue(digits[2 * i]) << 4 | HexValue(digits[2 * i + 1]));
+    const std::array<unsigned char, 16> b = guidchars::OctetsOf(digits);
 
     GuidFacts facts;
     bool allZero = true, allOne = true;

@@ -4,11 +4,14 @@
 // through the 16 bytes or the 128-bit number.
 #include "guid/GuidLayouts.h"
 
+#include "guid/GuidChars.h"
+
 #include <array>
 #include <cstdint>
 
 namespace {
 
+using namespace guidchars;
 using Octets = std::array<unsigned char, 16>;
 using Number = unsigned __int128;
 
@@ -55,17 +58,6 @@ const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123
 const char kBase64Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 const char kCrockford[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 char InCase(char c, Case letterCase)
 {
     if (letterCase == Case::Lower && c >= 'A' && c <= 'F')
@@ -102,20 +94,6 @@ int CrockfordValue(char c)
     return -1;
 }
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix)
 {
     if (text.size() < lowerPrefix.size())
@@ -136,29 +114,6 @@ bool AllDecimal(std::string_view text)
         if (c < '0' || c > '9')
             return false;
     return !text.empty();
-}
-
-// Value of each character as a hex digit (0 for others), for the digits of
-// every GUID written: a table, not a chain of comparisons.
-constexpr std::array<unsigned char, 256> kHexValues = [] {
-    std::array<unsigned char, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[c] = static_cast<unsigned char>(c >= '0' && c <= '9' ? c - '0'
-                                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                                 : 0);
-    return t;
-}();
-
-Octets OctetsOf(std::string_view digits)
-{
-    Octets b{};
-    if (digits.size() < 32)
-        return b;
-    for (std::size_t i = 0; i < 16; ++i)
-        b[i] = static_cast<unsigned char>(kHexValues[static_cast<unsigned char>(digits[2 * i])] << 4 |
-                                          kHexValues[static_cast<unsigned char>(digits[2 * i + 1])]);
-    return b;
 }
 
 Number NumberOf(const Octets& b)

@@ -1,5 +1,6 @@
 #include "guid/GuidReader.h"
 
+#include "guid/GuidChars.h"
 #include "guid/GuidLayouts.h"
 #include "guid/Guidformat.h"
 
@@ -8,28 +9,11 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+using namespace guidchars;
 
 bool IsNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 GuidReading Accepted(std::string digits)
