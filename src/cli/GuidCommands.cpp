@@ -254,15 +254,17 @@ int CmdForm(const Args& args)
     const bool lower = parsed.Has("lower");
     // The output is held until every text is read, in blocks that are never
     // copied as they grow (a million lines are some 40 MB).
-    constexpr std::size_t kBlock = 1 << 20;
+    constexpr std::size_t kBlock = 8 << 20;
     std::vector<std::string> out(1);
     out.back().reserve(kBlock + 256);
+    PreferLargePages(out.back());
     bool refused = false;
     ForEachGuidInput(parsed, "a TEXT (or - for standard input)", [&](std::string_view text, const GuidReading& reading) {
         if (reading.accepted) {
             if (out.back().size() >= kBlock) {
                 out.emplace_back();
                 out.back().reserve(kBlock + 256);
+                PreferLargePages(out.back());
             }
             AppendRendering(out.back(), form, reading.digits, lower);
             out.back() += '\n';

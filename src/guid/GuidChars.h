@@ -22,39 +22,41 @@ inline std::string_view Trimmed(std::string_view text)
     return text;
 }
 
-// The value of a hex digit of either case, -1 for any other character.
+// The value of each character as a hex digit of either case, 0xFF for any
+// other character. A table, not a chain of comparisons: the digits of
+// random GUIDs defeat branch prediction, and bulk conversions read and write
+// millions of them.
+inline constexpr std::array<unsigned char, 256> kHexValues = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<unsigned char>(c >= '0' && c <= '9'   ? c - '0'
+                                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                 : 0xFF);
+    return t;
+}();
+
+// The value of a hex digit, -1 for any other character.
 constexpr int HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    const unsigned char v = kHexValues[static_cast<unsigned char>(c)];
+    return v == 0xFF ? -1 : v;
 }
 
 constexpr bool IsHex(char c)
 {
-    return HexValue(c) >= 0;
+    return kHexValues[static_cast<unsigned char>(c)] != 0xFF;
 }
 
-// The 16 bytes of 32 hex digits (all zero for a shorter text). A table, not
-// a chain of comparisons: every GUID a bulk conversion writes goes through it.
+// The 16 bytes of 32 hex digits (all zero for a shorter text).
 inline std::array<unsigned char, 16> OctetsOf(std::string_view digits)
 {
-    static constexpr std::array<unsigned char, 256> kValues = [] {
-        std::array<unsigned char, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            t[c] = static_cast<unsigned char>(IsHex(static_cast<char>(c)) ? HexValue(static_cast<char>(c)) : 0);
-        return t;
-    }();
     std::array<unsigned char, 16> b{};
     if (digits.size() < 32)
         return b;
     for (std::size_t i = 0; i < 16; ++i)
-        b[i] = static_cast<unsigned char>(kValues[static_cast<unsigned char>(digits[2 * i])] << 4 |
-                                          kValues[static_cast<unsigned char>(digits[2 * i + 1])]);
+        b[i] = static_cast<unsigned char>(kHexValues[static_cast<unsigned char>(digits[2 * i])] << 4 |
+                                          kHexValues[static_cast<unsigned char>(digits[2 * i + 1])]);
     return b;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +53,15 @@ constexpr DigitTable kMsiDigits = {7,  6,  5,  4,  3,  2,  1,  0,  11, 10, 9,  8
                                    17, 16, 19, 18, 21, 20, 23, 22, 25, 24, 27, 26, 29, 28, 31, 30};
 
 enum class Case { Keep, Lower, Upper };
+
+// 10^0 to 10^18.
+constexpr auto kPowers = [] {
+    std::array<std::uint64_t, 19> t{};
+    t[0] = 1;
+    for (int i = 1; i < 19; ++i)
+        t[i] = t[i - 1] * 10;
+    return t;
+}();
 
 const char kLowerHex[] = "0123456789abcdef";
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -164,34 +174,43 @@ void AppendBase64(std::string& out, const Octets& b, const char* alphabet, bool 
     out.append(text, padded ? 24 : 22);
 }
 
-// The decimal of a 128-bit number in at most three 64-bit pieces, so that
-// only two 128-bit divisions are made.
+// The decimal of a 128-bit number in at most three 64-bit pieces of 19
+// digits, so that only two 128-bit divisions are made, each piece written
+// two digits at a time.
 void AppendDecimal(std::string& out, Number n)
 {
     constexpr std::uint64_t kPiece = 10000000000000000000ull; // 10^19
-    const std::uint64_t low = static_cast<std::uint64_t>(n % kPiece);
-    const Number rest = n / kPiece;
-    const std::uint64_t mid = static_cast<std::uint64_t>(rest % kPiece);
-    const std::uint64_t high = static_cast<std::uint64_t>(rest / kPiece);
-    char text[40];
-    int at = 40;
-    auto put = [&](std::uint64_t v, bool full) {
-        for (int i = 0; i < 19 && (full || v != 0 || i == 0); ++i) {
-            text[--at] = static_cast<char>('0' + v % 10);
-            v /= 10;
+    static constexpr auto kPairs = [] {
+        std::array<char, 200> t{};
+        for (int i = 0; i < 100; ++i) {
+            t[2 * i] = static_cast<char>('0' + i / 10);
+            t[2 * i + 1] = static_cast<char>('0' + i % 10);
         }
-    };
-    if (high != 0) {
-        put(low, true);
-        put(mid, true);
-        put(high, false);
-    } else if (mid != 0) {
-        put(low, true);
-        put(mid, false);
-    } else {
-        put(low, false);
+        return t;
+    }();
+    std::uint64_t pieces[3];
+    int count = 0;
+    do {
+        pieces[count++] = static_cast<std::uint64_t>(n % kPiece);
+        n /= kPiece;
+    } while (n != 0);
+    char text[57];
+    char* at = text + sizeof text;
+    for (int i = 0; i < count; ++i) {
+        std::uint64_t v = pieces[i];
+        int digits = 19;
+        if (i == count - 1) // the leading piece: as many digits as it needs
+            for (digits = 1; digits < 19 && v >= kPowers[digits]; ++digits) {
+            }
+        for (; digits >= 2; digits -= 2) {
+            at -= 2;
+            std::memcpy(at, &kPairs[2 * (v % 100)], 2);
+            v /= 100;
+        }
+        if (digits == 1)
+            *--at = static_cast<char>('0' + v);
     }
-    out.append(text + at, 40 - at);
+    out.append(at, static_cast<std::size_t>(text + sizeof text - at));
 }
 
 void AppendUlid(std::string& out, Number n)
