@@ -114,6 +114,9 @@ TEST(LayoutCommands, FindTakesAStoredGuidInAnyLayout)
     const CliResult rfc = RunCli({"find", "--store", store, "--csv", "ae4f1df8ec7dd011a76500a0c91e6bf6"});
     EXPECT_NE(rfc.out.find("\n002,"), std::string::npos) << rfc.out;
     EXPECT_EQ(RunCli({"find", "--store", store, "--from", "oid", "one"}).status, 1);
+    // show writes a stored GUID in a layout as well.
+    EXPECT_EQ(RunCli({"show", "001", "--store", store, "--form", "oid"}).out,
+              "2.25.329800735698586629295641978511506172918\n");
 }
 
 TEST(LayoutCommands, NewMakesVersion7GuidsOfAGivenMillisecond)
@@ -125,6 +128,10 @@ TEST(LayoutCommands, NewMakesVersion7GuidsOfAGivenMillisecond)
               "017f22e2-79b0-7fff-bfff-ffffffffffff\n");
     EXPECT_EQ(RunCli({"new", "--v7", "--at", "2022-02-22", "--bound", "lower", "--form", "decimal"}).out,
               RunCli({"form", "017F1EBA-4C00-7000-8000-000000000000", "--form", "decimal"}).out);
+    // JSON escapes the backslashes of the LDAP form.
+    EXPECT_EQ(RunCli({"new", "--v7", "--at", "2022-02-22T19:22:22Z", "--bound", "lower", "--form", "ldap", "--json"}).out,
+              "[\n  \"\\\\e2\\\\22\\\\7f\\\\01\\\\b0\\\\79\\\\00\\\\70\\\\80\\\\00\\\\00\\\\00\\\\00"
+              "\\\\00\\\\00\\\\00\"\n]\n");
     const CliResult many = RunCli({"new", "--v7", "--at", "2022-02-22T19:22:22.0009Z", "-n", "100"});
     ASSERT_EQ(many.status, 0) << many.err;
     std::string last;
