@@ -266,15 +266,14 @@ std::string DigitsOf(Number n)
 }
 
 // 32 hex digits laid out by `table`, put back in the GUID's order.
-GuidReading ReadDigits(std::string_view text, const DigitTable& table, const char* name)
+GuidReading ReadDigits(std::string_view text, const DigitTable& table)
 {
     if (text.size() != 32)
-        return Refused(std::string("a ") + name + " GUID is 32 hex digits; this text has " +
-                       std::to_string(text.size()) + " characters");
+        return Refused("32 hex digits were expected, not " + std::to_string(text.size()) + " characters");
     std::string digits(32, '0');
     for (int i = 0; i < 32; ++i) {
-        if (HexValue(text[i]) < 0)
-            return Refused(std::string("a ") + name + " GUID is 32 hex digits; \"" + text[i] + "\" is none");
+        if (!IsHex(text[i]))
+            return Refused("32 hex digits were expected; \"" + std::string(1, text[i]) + "\" is no hex digit");
         digits[table[i]] = text[i];
     }
     return Accepted(std::move(digits));
@@ -302,7 +301,7 @@ GuidReading ReadLdap(std::string_view text)
     }
     if (windowsHex.size() != 32)
         return Refused("an LDAP objectGUID value holds 16 bytes, each \\xx or a character of its own");
-    return ReadDigits(windowsHex, kWindowsDigits, "windows-hex");
+    return ReadDigits(windowsHex, kWindowsDigits);
 }
 
 // 16 bytes of Base64, either alphabet, padded or not; the unused low bits of
@@ -326,7 +325,7 @@ GuidReading ReadBase64(std::string_view text, const DigitTable& order)
     if ((last & 15) != 0)
         return Refused("the last Base64 character holds bits beyond the 16 bytes");
     n = n << 2 | static_cast<unsigned>(last >> 4);
-    return ReadDigits(DigitsOf(n), order, "Base64");
+    return ReadDigits(DigitsOf(n), order);
 }
 
 // A decimal of 1 to 39 digits no larger than 2^128 - 1.
@@ -491,13 +490,13 @@ GuidReading ReadGuidLayout(GuidLayout layout, std::string_view text)
     text = Trimmed(text);
     switch (layout) {
     case GuidLayout::Urn: return ReadUrn(text);
-    case GuidLayout::WindowsHex: return ReadDigits(text, kWindowsDigits, "windows-hex");
+    case GuidLayout::WindowsHex: return ReadDigits(text, kWindowsDigits);
     case GuidLayout::Ldap: return ReadLdap(text);
     case GuidLayout::ImmutableId: return ReadBase64(text, kWindowsDigits);
     case GuidLayout::Base64:
     case GuidLayout::Base64Url: return ReadBase64(text, kRfcDigits);
-    case GuidLayout::MysqlSwap: return ReadDigits(text, kMysqlDigits, "mysql-swap");
-    case GuidLayout::MsiPacked: return ReadDigits(text, kMsiDigits, "msi-packed");
+    case GuidLayout::MysqlSwap: return ReadDigits(text, kMysqlDigits);
+    case GuidLayout::MsiPacked: return ReadDigits(text, kMsiDigits);
     case GuidLayout::Oid: return ReadOid(text);
     case GuidLayout::Decimal: return ReadNumber(text, "a GUID's decimal");
     case GuidLayout::Ulid: return ReadUlid(text);

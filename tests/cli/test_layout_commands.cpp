@@ -51,7 +51,7 @@ TEST(LayoutCommands, RefusalsNameWhatWasTried)
         const char* message;
     } cases[] = {
         {{"form", "not a guid"}, 1, "2.25. OID"},
-        {{"form", "--from", "msi-packed", kGuid}, 1, "as msi-packed: a msi-packed GUID is 32 hex digits"},
+        {{"form", "--from", "msi-packed", kGuid}, 1, "as msi-packed: 32 hex digits were expected, not 36"},
         {{"form", "--from", "packed", kGuid}, 2, "unknown layout 'packed' (layouts: urn|windows-hex|"},
         {{"form", kGuid, "--form", "b64"}, 2, "layouts: urn|windows-hex|ldap|immutable-id|base64|"},
         {{"inspect", "--from", "ulid", "8ZZZZZZZZZZZZZZZZZZZZZZZZZ"}, 1, "first character is 0 to 7"},

@@ -195,7 +195,7 @@ TEST(GuidLayouts, RefusesWithAReason)
         {{}, "{0xf81d4fae,0x7dec,0x11d0,{0xa7,0x65,0x00,0xa0,0xc9,0x1e,0x6b}}", "\",\" was expected"},
         {{}, "not a guid", "ULID"}, // the refusal names the layouts tried
         {GuidLayout::WindowsHex, "ae4f1df8-ec7d-d011-a765-00a0c91e6bf6", "32 hex digits"},
-        {GuidLayout::MsiPacked, "EAF4D18FCED70D117A56000A9CE1B66G", "\"G\" is none"},
+        {GuidLayout::MsiPacked, "EAF4D18FCED70D117A56000A9CE1B66G", "\"G\" is no hex digit"},
         {GuidLayout::Ulid, "f81d4fae-7dec-11d0-a765-00a0c91e6b", "26 characters"},
     };
     for (const auto& c : refused) {
