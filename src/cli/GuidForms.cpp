@@ -58,9 +58,13 @@ std::string RenderGuid(GuidForm form, const std::string& plain)
 
 std::string RenderGuid(const OutputForm& form, const std::string& plain, bool lower)
 {
-    if (form.layout)
-        return GuidToLayout(*form.layout, GuidToHex(plain), lower);
-    return RenderGuid(form.form, InCase(plain, lower));
+    if (!form.layout)
+        return RenderGuid(form.form, InCase(plain, lower));
+    // The six forms render any text, as the window does; a layout needs a GUID.
+    const std::string digits = GuidToHex(plain);
+    if (digits.size() != 32)
+        throw CommandFailure{Quoted(plain) + " is no GUID: it has no " + GuidLayoutName(*form.layout) + " layout"};
+    return GuidToLayout(*form.layout, digits, lower);
 }
 
 void AppendRendering(std::string& out, const OutputForm& form, const std::string& digits, bool lower)

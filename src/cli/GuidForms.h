@@ -32,7 +32,9 @@ OutputForm FormOption(const ParsedArgs& parsed);
 // GuidToPlain) in `form`, as a shell tool writes it: the two lines of a
 // source-code form are joined by a line feed.
 std::string RenderGuid(GuidForm form, const std::string& plain);
-// The same for a form or layout, all hex digits lower case with `lower`.
+// The same for a form or layout, all hex digits lower case with `lower`;
+// CommandFailure when a layout is asked of a text that holds no GUID (a
+// store file may hold anything).
 std::string RenderGuid(const OutputForm& form, const std::string& plain, bool lower);
 // Appends that rendering of the GUID whose 32 hex digits are `digits`.
 void AppendRendering(std::string& out, const OutputForm& form, const std::string& digits, bool lower);

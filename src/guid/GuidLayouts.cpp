@@ -434,6 +434,12 @@ const char* GuidLayoutName(GuidLayout layout)
 
 void AppendGuidLayout(std::string& out, GuidLayout layout, std::string_view digits, bool lower)
 {
+    // A stored GUID text may be anything a store file holds: only a GUID has a layout.
+    if (digits.size() != 32)
+        return;
+    for (char c : digits)
+        if (!IsHex(c))
+            return;
     const Case keep = lower ? Case::Lower : Case::Keep;
     switch (layout) {
     case GuidLayout::Urn:

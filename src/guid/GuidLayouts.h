@@ -41,8 +41,8 @@ const char* GuidLayoutName(GuidLayout layout);
 // Appends `layout` of the GUID whose 32 hex digits are `digits`. urn and idl
 // hold the dashed form in the digits' own letter case; the byte layouts are
 // written in lower case, msi-packed in upper case as the Windows Installer
-// writes it; `lower` makes every hex digit lower case. Digits other than 32
-// hex digits give no defined result.
+// writes it; `lower` makes every hex digit lower case. A text of other than
+// 32 hex digits has no layout: nothing is appended.
 void AppendGuidLayout(std::string& out, GuidLayout layout, std::string_view digits, bool lower = false);
 std::string GuidToLayout(GuidLayout layout, std::string_view digits, bool lower = false);
 

@@ -3,6 +3,7 @@
 // version 7 GUIDs of a given millisecond.
 #include "CliRunner.h"
 
+#include "datafile/Guiddatafile.h"
 #include "guid/GuidLayouts.h"
 #include "guid/Guidformat.h"
 
@@ -117,6 +118,27 @@ TEST(LayoutCommands, FindTakesAStoredGuidInAnyLayout)
     // show writes a stored GUID in a layout as well.
     EXPECT_EQ(RunCli({"show", "001", "--store", store, "--form", "oid"}).out,
               "2.25.329800735698586629295641978511506172918\n");
+}
+
+// A store file written elsewhere may hold any text in place of a GUID: the
+// six forms show it as the window does, a layout is refused.
+TEST(LayoutCommands, ShowRefusesALayoutOfAStoredTextThatIsNoGuid)
+{
+    TempFolder folder;
+    const std::string store = folder.File("StoredGuids.ydf");
+    {
+        TGuidDataFile file(store.c_str());
+        TStoredGuid entry;
+        entry.SetGuid("not a GUID at all");
+        entry.SetDescription("odd");
+        file.WriteStoredGuid("001", entry);
+        file.Close();
+    }
+    EXPECT_EQ(RunCli({"show", "001", "--store", store, "--form", "registry"}).out, "{aDaa}\n");
+    const CliResult layout = RunCli({"show", "001", "--store", store, "--form", "windows-hex"});
+    EXPECT_EQ(layout.status, 1);
+    EXPECT_EQ(layout.out, "");
+    EXPECT_NE(layout.err.find("is no GUID: it has no windows-hex layout"), std::string::npos) << layout.err;
 }
 
 TEST(LayoutCommands, NewMakesVersion7GuidsOfAGivenMillisecond)

@@ -214,6 +214,10 @@ TEST(GuidLayouts, NamesAreTheCommandLinesOwn)
         EXPECT_GT(std::string(info.usedFor).size(), 10u);
     }
     EXPECT_FALSE(GuidLayoutFromName("plain"));
+    // What a store file holds in place of a GUID has no layout.
+    for (const GuidLayoutInfo& info : GuidLayouts())
+        for (const char* notAGuid : {"", "0a1b2c3d", "0a1b2c3d4e5f60718293a4b5c6d7e8fx", "0a1b2c3d4e5f60718293a4b5c6d7e8f9a"})
+            EXPECT_EQ(GuidToLayout(info.layout, notAGuid), "") << info.name << " " << notAGuid;
 }
 
 } // namespace
