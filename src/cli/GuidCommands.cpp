@@ -6,6 +6,7 @@
 #include "cli/GuidForms.h"
 #include "cli/GuidInput.h"
 #include "cli/Output.h"
+#include "guid/GuidFacts.h"
 #include "guid/GuidReader.h"
 #include "guid/Guidformat.h"
 
@@ -116,17 +117,57 @@ Kind KindOption(const ParsedArgs& parsed)
                                                                                              : Kind::Random;
 }
 
-// JSON text of a rendering: only its line feeds need escaping.
+// JSON text of a rendering: line feeds, and the backslashes and quotes of
+// some layouts (ldap), are all that needs escaping.
 void AppendJsonString(std::string& out, const std::string& text)
 {
     out += '"';
     for (char ch : text) {
         if (ch == '\n')
             out += "\\n";
+        else if (ch == '\\' || ch == '"')
+            out += {'\\', ch};
         else
             out += ch;
     }
     out += '"';
+}
+
+// --at TIME and --bound: version 7 GUIDs of a given millisecond.
+struct TimeChoice {
+    std::optional<std::uint64_t> atMs;
+    enum class Bound { None, Lower, Upper } bound = Bound::None;
+};
+
+TimeChoice TimeOption(const ParsedArgs& parsed, Kind kind)
+{
+    TimeChoice choice;
+    if (parsed.Has("bound") && !parsed.Has("at"))
+        throw UsageError{"--bound needs --at TIME"};
+    if (!parsed.Has("at"))
+        return choice;
+    if (kind != Kind::TimeOrdered)
+        throw UsageError{"--at goes with --v7"};
+    std::string why;
+    const auto ms = UnixMsOfIsoTime(*parsed.Value("at"), why);
+    if (!ms)
+        throw UsageError{"--at " + Quoted(*parsed.Value("at")) + ": " + why};
+    choice.atMs = static_cast<std::uint64_t>(*ms);
+    if (const auto bound = parsed.Value("bound")) {
+        if (*bound != "lower" && *bound != "upper")
+            throw UsageError{"--bound is lower or upper, not " + Quoted(*bound)};
+        if (parsed.Has("count"))
+            throw UsageError{"--bound gives one GUID: it goes without --count"};
+        choice.bound = *bound == "lower" ? TimeChoice::Bound::Lower : TimeChoice::Bound::Upper;
+    }
+    return choice;
+}
+
+// The clock of a maker that makes the GUIDs of --at's millisecond.
+std::uint64_t gAtMs = 0;
+std::uint64_t AtClock()
+{
+    return gAtMs;
 }
 
 } // namespace
@@ -135,12 +176,13 @@ int CmdNew(const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, {{"count", true, 'n'}, {"form", true}, {"v3", false}, {"v5", false},
                                                  {"v7", false}, {"namespace", true}, {"name", true}, {"copy", false},
-                                                 {"json", false}, kLowerOption});
+                                                 {"json", false}, {"at", true}, {"bound", true}, kLowerOption});
     if (!parsed.Operands().empty())
         throw UsageError{"unexpected argument " + Quoted(parsed.Operands()[0])};
     const long long count = CountOption(parsed);
-    const GuidForm form = FormOption(parsed);
+    const OutputForm form = FormOption(parsed);
     const Kind kind = KindOption(parsed);
+    const TimeChoice time = TimeOption(parsed, kind);
     tb::GuidBytes ns{};
     if (kind == Kind::Md5 || kind == Kind::Sha1)
         NamespaceOption(parsed, ns);
@@ -151,7 +193,8 @@ int CmdNew(const Args& args)
         CheckClipboardReachable();
 
     BlockWriter out(copy);
-    tb::TimeOrderedGuidMaker timeOrdered;
+    gAtMs = time.atMs.value_or(0);
+    tb::TimeOrderedGuidMaker timeOrdered = time.atMs ? tb::TimeOrderedGuidMaker(&AtClock) : tb::TimeOrderedGuidMaker();
     tb::RandomGuidSource random;
     char text[37];
     text[36] = '\n';
@@ -162,7 +205,12 @@ int CmdNew(const Args& args)
         tb::GuidBytes bytes;
         switch (kind) {
         case Kind::Random: random.Next(bytes); break;
-        case Kind::TimeOrdered: timeOrdered.NextBytes(bytes); break;
+        case Kind::TimeOrdered:
+            if (time.bound != TimeChoice::Bound::None)
+                tb::TimeOrderedBoundBytes(*time.atMs, time.bound == TimeChoice::Bound::Upper, bytes);
+            else
+                timeOrdered.NextBytes(bytes);
+            break;
         case Kind::Md5: tb::NameBasedGuidBytes(3, ns, *parsed.Value("name"), bytes); break;
         case Kind::Sha1: tb::NameBasedGuidBytes(5, ns, *parsed.Value("name"), bytes); break;
         }
@@ -170,13 +218,13 @@ int CmdNew(const Args& args)
         if (lower)
             for (int k = 0; k < 36; ++k)
                 text[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
-        if (form == GuidForm::Plain && !json) {
+        if (form.form == GuidForm::Plain && !form.layout && !json) {
             // The window's current GUID is GuidToPlain of the new text, which
             // leaves a 36-character plain text as it is.
             out.Add(text, sizeof text);
             continue;
         }
-        const std::string rendered = RenderGuid(form, GuidToPlain(std::string(text, 36)));
+        const std::string rendered = RenderGuid(form, GuidToPlain(std::string(text, 36)), lower);
         item.clear();
         if (json) {
             item += i ? ",\n  " : "\n  ";
@@ -201,22 +249,34 @@ int CmdNew(const Args& args)
 
 int CmdForm(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"form", true}, kLowerOption});
-    const GuidForm form = FormOption(parsed);
+    const auto parsed = ParsedArgs::Parse(args, {{"form", true}, kFromOption, kLowerOption});
+    const OutputForm form = FormOption(parsed);
     const bool lower = parsed.Has("lower");
-    std::string out;
+    // The output is held until every text is read, in blocks that are never
+    // copied as they grow (a million lines are some 40 MB).
+    constexpr std::size_t kBlock = 8 << 20;
+    std::vector<std::string> out(1);
+    out.back().reserve(kBlock + 256);
+    PreferLargePages(out.back());
     bool refused = false;
-    for (const GuidInput& input : GuidInputs(parsed, "a TEXT (or - for standard input)")) {
-        if (input.reading.accepted) {
-            out += RenderGuid(form, InCase(GuidToPlain(input.reading.digits), lower)) + "\n";
+    ForEachGuidInput(parsed, "a TEXT (or - for standard input)", [&](std::string_view text, const GuidReading& reading) {
+        if (reading.accepted) {
+            if (out.back().size() >= kBlock) {
+                out.emplace_back();
+                out.back().reserve(kBlock + 256);
+                PreferLargePages(out.back());
+            }
+            AppendRendering(out.back(), form, reading.digits, lower);
+            out.back() += '\n';
         } else {
-            Complain(Quoted(input.text) + " is refused: " + input.reading.why);
+            Complain(Quoted(text) + " is refused: " + reading.why);
             refused = true;
         }
-    }
+    });
     if (refused)
         return kExitFailed; // all or nothing: the output never holds a part of the answer
-    WriteOut(out);
+    for (const std::string& block : out)
+        WriteOut(block);
     return kExitOk;
 }
 

@@ -9,15 +9,25 @@ namespace tbcli {
 
 const OptionSpec kLowerOption{"lower", false};
 
-GuidForm FormOption(const ParsedArgs& parsed)
+OutputForm FormOption(const ParsedArgs& parsed)
 {
     const auto name = parsed.Value("form");
     if (!name)
-        return GuidForm::Plain;
-    const auto form = GuidFormFromName(*name);
-    if (!form)
-        throw UsageError{"unknown form " + Quoted(*name) + " (forms: " + GuidFormNames() + ")"};
-    return *form;
+        return {};
+    if (const auto form = GuidFormFromName(*name))
+        return {*form, std::nullopt};
+    if (const auto layout = GuidLayoutFromName(*name))
+        return {GuidForm::Plain, *layout};
+    throw UsageError{"unknown form " + Quoted(*name) + " (forms: " + GuidFormNames() + "; layouts: " +
+                     GuidLayoutNames() + ")"};
+}
+
+std::string GuidLayoutNames()
+{
+    std::string names;
+    for (const GuidLayoutInfo& info : GuidLayouts())
+        names += (names.empty() ? "" : "|") + std::string(info.name);
+    return names;
 }
 
 std::optional<GuidForm> GuidFormFromName(const std::string& name)
@@ -44,6 +54,25 @@ std::string RenderGuid(GuidForm form, const std::string& plain)
     if (const auto cr = text.find("\r\n"); cr != std::string::npos)
         text.erase(cr, 1);
     return text;
+}
+
+std::string RenderGuid(const OutputForm& form, const std::string& plain, bool lower)
+{
+    if (!form.layout)
+        return RenderGuid(form.form, InCase(plain, lower));
+    // The six forms render any text, as the window does; a layout needs a GUID.
+    const std::string digits = GuidToHex(plain);
+    if (digits.size() != 32)
+        throw CommandFailure{Quoted(plain) + " is no GUID: it has no " + GuidLayoutName(*form.layout) + " layout"};
+    return GuidToLayout(*form.layout, digits, lower);
+}
+
+void AppendRendering(std::string& out, const OutputForm& form, const std::string& digits, bool lower)
+{
+    if (form.layout)
+        AppendGuidLayout(out, *form.layout, digits, lower);
+    else
+        out += RenderGuid(form.form, InCase(GuidToPlain(digits), lower));
 }
 
 std::string ForClipboard(const std::string& text)

@@ -1,28 +1,61 @@
 #include "cli/GuidInput.h"
 
+#include "cli/Diagnostics.h"
+#include "cli/GuidForms.h"
 #include "cli/Output.h"
+
+#include <utility>
 
 namespace tbcli {
 
-std::vector<GuidInput> GuidInputs(const ParsedArgs& parsed, const char* needed)
+const OptionSpec kFromOption{"from", true};
+
+std::optional<GuidLayout> FromOption(const ParsedArgs& parsed)
+{
+    const auto name = parsed.Value("from");
+    if (!name)
+        return std::nullopt;
+    const auto layout = GuidLayoutFromName(*name);
+    if (!layout)
+        throw UsageError{"unknown layout " + Quoted(*name) + " (layouts: " + GuidLayoutNames() + ")"};
+    return layout;
+}
+
+GuidReading ReadGuidAs(std::string_view text, std::optional<GuidLayout> from)
+{
+    if (!from)
+        return ReadGuidText(text);
+    GuidReading reading = ReadGuidLayout(*from, text);
+    if (!reading.accepted)
+        reading.why = std::string("as ") + GuidLayoutName(*from) + ": " + reading.why;
+    return reading;
+}
+
+void ForEachGuidInput(const ParsedArgs& parsed, const char* needed,
+                      const std::function<void(std::string_view text, const GuidReading& reading)>& take)
 {
     if (parsed.Operands().empty())
         throw UsageError{std::string(needed) + " is needed"};
-    std::vector<GuidInput> inputs;
+    const std::optional<GuidLayout> from = FromOption(parsed);
     bool stdinRead = false;
+    for (const std::string& operand : parsed.Operands())
+        if (operand == "-" && std::exchange(stdinRead, true))
+            throw UsageError{"- (standard input) is given twice"};
     for (const std::string& operand : parsed.Operands()) {
         if (operand != "-") {
-            inputs.push_back({operand, ReadGuidText(operand)});
+            take(operand, ReadGuidAs(operand, from));
             continue;
         }
-        if (stdinRead)
-            throw UsageError{"- (standard input) is given twice"};
-        stdinRead = true;
-        for (std::string& text : SplitGuidTexts(ReadWholeFile("-"))) {
-            GuidReading reading = ReadGuidText(text);
-            inputs.push_back({std::move(text), std::move(reading)});
-        }
+        ForEachGuidText(ReadWholeFile("-"), [&](std::string_view text) { take(text, ReadGuidAs(text, from)); });
     }
+}
+
+std::vector<GuidInput> GuidInputs(const ParsedArgs& parsed, const char* needed)
+{
+    std::vector<GuidInput> inputs;
+    ForEachGuidInput(parsed, needed, [&](std::string_view text, const GuidReading& reading) {
+        inputs.push_back({std::string(text), reading});
+    });
     return inputs;
 }
 

@@ -3,9 +3,13 @@
 // stands for the texts of standard input, one per line (blank lines skipped,
 // a source-code form's lines kept together).
 #include "cli/CommandLine.h"
+#include "guid/GuidLayouts.h"
 #include "guid/GuidReader.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tbcli {
@@ -15,7 +19,20 @@ struct GuidInput {
     GuidReading reading;
 };
 
-// A usage error naming `needed` when there is no operand.
+// --from LAYOUT: every text is read as that layout alone. Without it a text
+// is read in any form or layout its shape names, and the shapes that several
+// layouts share (32 hex digits, 16 bytes of Base64, a decimal) in RFC 9562
+// order.
+extern const OptionSpec kFromOption;
+std::optional<GuidLayout> FromOption(const ParsedArgs& parsed);
+GuidReading ReadGuidAs(std::string_view text, std::optional<GuidLayout> from);
+
+// A usage error naming `needed` when there is no operand. Texts are read as
+// --from says, when the command takes it.
 std::vector<GuidInput> GuidInputs(const ParsedArgs& parsed, const char* needed);
+// The same, handing each text and its reading to `take` as it is read, so
+// that a million lines of standard input are never held twice.
+void ForEachGuidInput(const ParsedArgs& parsed, const char* needed,
+                      const std::function<void(std::string_view text, const GuidReading& reading)>& take);
 
 } // namespace tbcli

@@ -1,4 +1,7 @@
 #include "cli/Commands.h"
+#include "guid/GuidLayouts.h"
+
+#include <string>
 
 namespace tbcli {
 
@@ -32,6 +35,8 @@ const char* const kToolHelp =
     "\n"
     "Run 'tallybox-cli COMMAND --help' for a command's options.\n"
     "Forms: none, plain, registry, static-const, define-guid, ole-create.\n"
+    "Layouts: urn, windows-hex, ldap, immutable-id, base64, base64url, mysql-swap,\n"
+    "msi-packed, oid, decimal, ulid, dotnet-x, idl (see 'tallybox-cli form --help').\n"
     "Messages go to standard error as 'tallybox-cli COMMAND: what and why'.\n"
     "Exit status: 0 success, 1 refused input or failed operation, 2 usage error.\n";
 
@@ -40,9 +45,23 @@ struct Help {
     const char* text;
 };
 
+// form's help ends with the layouts, each with where it is used.
+const char* WithLayouts(const char* text)
+{
+    static std::string help;
+    help = std::string(text) + "\nLayouts:\n";
+    for (const GuidLayoutInfo& info : GuidLayouts()) {
+        std::string name = std::string("  ") + info.name;
+        name.resize(21, ' ');
+        help += name + info.usedFor + "\n";
+    }
+    return help.c_str();
+}
+
 const Help kHelp[] = {
     {"new",
      "Usage: tallybox-cli new [-n COUNT] [--form FORM] [--v7] [--lower] [--json] [--copy]\n"
+     "       tallybox-cli new --v7 --at TIME [-n COUNT|--bound lower|upper] [OPTIONS]\n"
      "       tallybox-cli new --v3|--v5 --namespace NS --name TEXT [--form FORM] [--lower] [--json] [--copy]\n"
      "\n"
      "Makes COUNT new GUIDs (default 1) and prints each in FORM, upper case, as\n"
@@ -51,9 +70,15 @@ const Help kHelp[] = {
      "\n"
      "  -n, --count COUNT  how many GUIDs to make (1 or more)\n"
      "  --form FORM        none, plain (default), registry, static-const,\n"
-     "                     define-guid or ole-create\n"
+     "                     define-guid or ole-create, or a layout (form --help)\n"
      "  --v7               time-ordered version 7 GUIDs (RFC 9562), strictly\n"
      "                     increasing within one run; default: random version 4\n"
+     "  --at TIME          version 7 GUIDs of the millisecond TIME (ISO 8601:\n"
+     "                     2024-05-01, 2024-05-01T12:30:00.250Z, ...+02:00; UTC\n"
+     "                     when no offset is given); more than 2000 or so spill\n"
+     "                     into the following milliseconds\n"
+     "  --bound BOUND      with --at: lower or upper, the smallest or largest\n"
+     "                     version 7 GUID of that millisecond (range queries)\n"
      "  --v3, --v5         the name-based GUID of TEXT in the namespace NS\n"
      "                     (version 3: MD5, version 5: SHA-1); the same name and\n"
      "                     namespace always give the same GUID\n"
@@ -64,32 +89,42 @@ const Help kHelp[] = {
      "  --copy             also put the output on the clipboard (needs a\n"
      "                     graphical session); it stays there after the command\n"
      "                     ends, until another program takes the clipboard\n"},
-    {"form",
-     "Usage: tallybox-cli form TEXT...|- [--form FORM] [--lower]\n"
+    {"form", WithLayouts(
+     "Usage: tallybox-cli form TEXT...|- [--form FORM|LAYOUT] [--from LAYOUT] [--lower]\n"
      "\n"
      "Reads each TEXT (or the texts of standard input for -, one per line, blank\n"
      "lines skipped) as a GUID and prints it in FORM (default plain), keeping its\n"
-     "letter case. Read are: what Tallybox accepts when pasting (32, 36 or 38\n"
-     "characters holding 32 hex digits: bare, dashed, in braces or parentheses),\n"
-     "urn:uuid:..., and the static const GUID, DEFINE_GUID and IMPLEMENT_OLECREATE\n"
+     "letter case, or in LAYOUT. Read are: what Tallybox accepts when pasting (32,\n"
+     "36 or 38 characters holding 32 hex digits: bare, dashed, in braces or\n"
+     "parentheses), the static const GUID, DEFINE_GUID and IMPLEMENT_OLECREATE\n"
      "forms with or without their comment line (their lines are read as one\n"
-     "text). When a text is refused, each refusal is told on standard error,\n"
-     "nothing is printed, and the exit status is 1.\n"
+     "text), and the layouts that their shape tells: urn, ldap, oid, ulid,\n"
+     "dotnet-x, idl, a decimal of 20 to 39 digits, and 16 bytes of Base64 (read\n"
+     "as base64). 32 hex digits are read in RFC 9562 order; windows-hex,\n"
+     "mysql-swap, msi-packed, immutable-id and shorter decimals need --from.\n"
+     "When a text is refused, each refusal is told on standard error, nothing is\n"
+     "printed, and the exit status is 1.\n"
      "\n"
      "  --form FORM        none, plain, registry, static-const, define-guid,\n"
      "                     ole-create\n"
-     "  --lower            lower-case hex digits\n"},
+     "  --form LAYOUT      one of the layouts below\n"
+     "  --from LAYOUT      read every text as LAYOUT alone\n"
+     "  --lower            lower-case hex digits (the byte layouts and dotnet-x are\n"
+     "                     lower case anyway, msi-packed upper case without it)\n")},
     {"inspect",
-     "Usage: tallybox-cli inspect GUID...|- [--json] [--lower]\n"
+     "Usage: tallybox-cli inspect GUID...|- [--json] [--from LAYOUT] [--lower]\n"
      "\n"
      "Tells for each GUID (in any form that form reads; - reads standard input)\n"
      "its variant and version, and for the time-based versions 1, 6 and 7 the\n"
      "time it was made (ISO 8601, UTC); for versions 1 and 6 also the clock\n"
-     "sequence and the node. When a text is no GUID, each refusal is told on\n"
-     "standard error with the reason, nothing is printed, and the exit status is 1.\n"
+     "sequence and the node; then the GUID in every layout (form --help). When a\n"
+     "text is no GUID, each refusal is told on standard error with the reason,\n"
+     "nothing is printed, and the exit status is 1.\n"
      "\n"
      "  --json             a JSON array of objects with guid, variant, version,\n"
-     "                     version_name, and time, clock_sequence, node when known\n"
+     "                     version_name, and time, clock_sequence, node when known,\n"
+     "                     and layouts, an object of each layout's text by its name\n"
+     "  --from LAYOUT      read every GUID as LAYOUT alone\n"
      "  --lower            lower-case hex digits\n"},
     {"list",
      "Usage: tallybox-cli list [--store PATH] [--json|--csv] [--lower]\n"
@@ -103,13 +138,14 @@ const Help kHelp[] = {
      "  --lower            GUIDs in lower case\n"
      "On a terminal, control characters in the stored texts are shown escaped.\n"},
     {"find",
-     "Usage: tallybox-cli find TEXT [--store PATH] [--json|--csv] [--lower]\n"
+     "Usage: tallybox-cli find TEXT [--store PATH] [--json|--csv] [--from LAYOUT] [--lower]\n"
      "\n"
      "Lists the stored GUIDs whose ID is TEXT, whose description contains TEXT,\n"
-     "or whose GUID TEXT is in any form that form reads; letter case is ignored.\n"
-     "Exit status 1 when nothing matches.\n"
+     "or whose GUID TEXT is in any form or layout that form reads; letter case is\n"
+     "ignored. Exit status 1 when nothing matches.\n"
      "\n"
      "  --store PATH       use this store file instead of Tallybox's own\n"
+     "  --from LAYOUT      TEXT is a GUID in LAYOUT (windows-hex, immutable-id, ...)\n"
      "  --json, --csv      output as for list\n"
      "  --lower            GUIDs in lower case\n"},
     {"show",
@@ -120,7 +156,7 @@ const Help kHelp[] = {
      "\n"
      "  --store PATH       use this store file instead of Tallybox's own\n"
      "  --form FORM        none, plain, registry, static-const, define-guid,\n"
-     "                     ole-create\n"
+     "                     ole-create, or a layout (form --help)\n"
      "  --lower            lower-case hex digits\n"
      "  --json             the entry as a JSON object {\"id\", \"guid\", \"description\"},\n"
      "                     its guid in FORM\n"},

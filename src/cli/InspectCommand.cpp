@@ -1,11 +1,12 @@
 // inspect: what a GUID's bits say about it (variant, version, and for the
-// time-based versions the time, clock sequence and node).
+// time-based versions the time, clock sequence and node), and its layouts.
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/GuidForms.h"
 #include "cli/GuidInput.h"
 #include "cli/Output.h"
 #include "guid/GuidFacts.h"
+#include "guid/GuidLayouts.h"
 #include "guid/Guidformat.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@ std::string VariantText(const GuidFacts& facts)
     return VariantName(facts.variant);
 }
 
-std::string AsText(const std::string& plain, const GuidFacts& facts)
+std::string AsText(const std::string& plain, const GuidFacts& facts, bool lower)
 {
     auto line = [](const char* name, const std::string& value) {
         std::string out = name;
@@ -44,10 +45,12 @@ std::string AsText(const std::string& plain, const GuidFacts& facts)
     }
     if (facts.node)
         out += line("node:", *facts.node);
+    for (const GuidLayoutInfo& info : GuidLayouts())
+        out += line((std::string(info.name) + ":").c_str(), GuidToLayout(info.layout, GuidToHex(plain), lower));
     return out;
 }
 
-std::string AsJson(const std::string& plain, const GuidFacts& facts)
+std::string AsJson(const std::string& plain, const GuidFacts& facts, bool lower)
 {
     nlohmann::ordered_json o;
     o["guid"] = plain;
@@ -64,6 +67,10 @@ std::string AsJson(const std::string& plain, const GuidFacts& facts)
         o["clock_sequence"] = *facts.clockSequence;
     if (facts.node)
         o["node"] = *facts.node;
+    nlohmann::ordered_json layouts;
+    for (const GuidLayoutInfo& info : GuidLayouts())
+        layouts[info.name] = GuidToLayout(info.layout, GuidToHex(plain), lower);
+    o["layouts"] = layouts;
     return o.dump();
 }
 
@@ -71,7 +78,7 @@ std::string AsJson(const std::string& plain, const GuidFacts& facts)
 
 int CmdInspect(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"json", false}, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, {{"json", false}, kFromOption, kLowerOption});
     const bool json = parsed.Has("json");
     const bool lower = parsed.Has("lower");
     std::string out;
@@ -86,9 +93,9 @@ int CmdInspect(const Args& args)
         const std::string plain = InCase(GuidToPlain(input.reading.digits), lower);
         const GuidFacts facts = InspectGuid(input.reading.digits);
         if (json)
-            out += (shown ? ",\n  " : "[\n  ") + AsJson(plain, facts);
+            out += (shown ? ",\n  " : "[\n  ") + AsJson(plain, facts, lower);
         else
-            out += (shown ? "\n" : "") + AsText(plain, facts);
+            out += (shown ? "\n" : "") + AsText(plain, facts, lower);
         ++shown;
     }
     if (refused)

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tbcli {
@@ -16,6 +18,10 @@ std::string ReadWholeFile(const std::string& path)
     if (!f)
         throw CommandFailure{"cannot read " + path + ": " + std::strerror(errno)};
     std::string text;
+    if (struct stat st; fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+        text.reserve(static_cast<std::size_t>(st.st_size)); // no copies as it grows
+        PreferLargePages(text);
+    }
     char buf[65536];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
@@ -32,6 +38,15 @@ std::string ReadWholeFile(const std::string& path)
 namespace {
 bool gRaw = false;
 } // namespace
+
+void PreferLargePages(std::string& buffer)
+{
+    constexpr std::uintptr_t kLarge = 2 << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + kLarge - 1) & ~(kLarge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.capacity()) & ~(kLarge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 void SetRawOutput(bool raw)
 {

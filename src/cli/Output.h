@@ -13,4 +13,8 @@ std::string ReadWholeFile(const std::string& path);
 void WriteOut(const std::string& text);
 void SetRawOutput(bool raw);
 
+// Asks the kernel to back a large buffer with 2 MiB pages where it can: a
+// bulk conversion then costs far fewer page faults.
+void PreferLargePages(std::string& buffer);
+
 } // namespace tbcli

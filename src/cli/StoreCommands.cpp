@@ -5,6 +5,7 @@
 #include "cli/EntryCsv.h"
 #include "cli/EntryJson.h"
 #include "cli/GuidForms.h"
+#include "cli/GuidInput.h"
 #include "guid/GuidReader.h"
 #include "guid/Guidformat.h"
 #include "cli/HeaderExport.h"
@@ -129,10 +130,11 @@ bool CouldBeGuid(const std::string& text)
     return std::count_if(text.begin(), text.end(), hex) >= 32;
 }
 
-bool GuidMatches(const std::string& wanted, const std::string& storedGuid)
+// `reading` is what the wanted text reads as, in any form or layout.
+bool GuidMatches(const std::string& wanted, const GuidReading& reading, const std::string& storedGuid)
 {
     const std::string plain = GuidToPlain(storedGuid);
-    if (const GuidReading reading = ReadGuidText(wanted); reading.accepted)
+    if (reading.accepted)
         return FoldCase(reading.digits) == FoldCase(RenderGuid(GuidForm::None, plain));
     const std::string squeezed = Squeezed(wanted);
     if (squeezed.empty())
@@ -172,11 +174,16 @@ int CmdList(const Args& args)
 
 int CmdFind(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}, kLowerOption});
+    const auto parsed =
+        ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}, kFromOption, kLowerOption});
     const std::string wanted = OneOperand(parsed, "a TEXT to find");
     const ListStyle style = ListStyleOption(parsed);
     if (wanted.empty())
         throw UsageError{"the TEXT to find is empty"};
+    const std::optional<GuidLayout> from = FromOption(parsed);
+    const GuidReading reading = ReadGuidAs(wanted, from);
+    if (from && !reading.accepted)
+        throw CommandFailure{"the TEXT " + Quoted(wanted) + " is refused: " + reading.why};
     const std::string folded = FoldCase(wanted);
     const StoreLocation location = StorePath(parsed);
     StoredEntries found;
@@ -184,10 +191,10 @@ int CmdFind(const Args& args)
         StoreFile store(location, StoreFile::Access::Read);
         // The ID straight by its key; descriptions and GUIDs need every entry.
         const bool byId = !CheckId(wanted) && store.Find(wanted).has_value();
-        const bool guid = CouldBeGuid(wanted);
+        const bool guid = reading.accepted || CouldBeGuid(wanted);
         for (const StoredEntry& e : store.Entries())
             if ((byId && tbstore::SameKey(e.id, wanted)) || FoldCase(e.description).find(folded) != std::string::npos ||
-                (guid && GuidMatches(wanted, e.guid)))
+                (guid && GuidMatches(wanted, reading, e.guid)))
                 found.push_back(e);
     }
     PrintEntries(found, style, parsed);
@@ -198,14 +205,14 @@ int CmdShow(const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"form", true}, {"json", false}, kLowerOption});
     const std::string id = OneOperand(parsed, "an ID");
-    const GuidForm form = FormOption(parsed);
+    const OutputForm form = FormOption(parsed);
     const StoreLocation location = StorePath(parsed);
     std::optional<StoredEntry> entry;
     if (StoreThere(location))
         entry = StoreFile(location, StoreFile::Access::Read).Find(id);
     if (!entry)
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
-    entry->guid = RenderGuid(form, InCase(GuidToPlain(entry->guid), parsed.Has("lower")));
+    entry->guid = RenderGuid(form, GuidToPlain(entry->guid), parsed.Has("lower"));
     WriteOut(parsed.Has("json") ? EntryToJson(*entry) : entry->guid + "\n");
     return kExitOk;
 }

@@ -1,19 +1,10 @@
 #include "guid/GuidFacts.h"
 
+#include "guid/GuidChars.h"
+
 #include <cstdio>
 
 namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
 
 // Days since 1970-01-01 to year, month, day (proleptic Gregorian calendar;
 // H. Hinnant's civil_from_days).
@@ -28,6 +19,18 @@ void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsig
     day = doy - (153 * mp + 2) / 5 + 1;
     month = mp < 10 ? mp + 3 : mp - 9;
     year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2);
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's
+// days_from_civil).
+std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(year - era * 400);
+    const unsigned doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
@@ -67,9 +70,7 @@ std::string IsoTimeUtc(std::int64_t count, std::int64_t unitsPerSecond)
 
 GuidFacts InspectGuid(const std::string& digits)
 {
-    unsigned char b[16] = {};
-    for (std::size_t i = 0; i < 16 && 2 * i + 1 < digits.size(); ++i)
-        b[i] = static_cast<unsigned char>(HexValue(digits[2 * i]) << 4 | HexValue(digits[2 * i + 1]));
+    const std::array<unsigned char, 16> b = guidchars::OctetsOf(digits);
 
     GuidFacts facts;
     bool allZero = true, allOne = true;
@@ -135,4 +136,95 @@ const char* VersionName(int version)
     case 8: return "custom";
     default: return "unassigned";
     }
+}
+
+std::optional<std::int64_t> UnixMsOfIsoTime(std::string_view text, std::string& why)
+{
+    std::size_t at = 0;
+    // `count` decimal digits at the current place, or -1.
+    auto number = [&](std::size_t count) -> std::int64_t {
+        if (at + count > text.size())
+            return -1;
+        std::int64_t v = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const char c = text[at + i];
+            if (c < '0' || c > '9')
+                return -1;
+            v = v * 10 + (c - '0');
+        }
+        at += count;
+        return v;
+    };
+    auto mark = [&](char c) {
+        if (at < text.size() && text[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+    why = "a time is YYYY-MM-DD, or YYYY-MM-DDThh:mm[:ss[.fff]] with Z or an offset such as +01:00";
+    const std::int64_t year = number(4);
+    if (year < 0 || !mark('-'))
+        return std::nullopt;
+    const std::int64_t month = number(2);
+    if (month < 0 || !mark('-'))
+        return std::nullopt;
+    const std::int64_t day = number(2);
+    if (day < 0)
+        return std::nullopt;
+    std::int64_t hour = 0, minute = 0, second = 0, milli = 0, offset = 0;
+    if (mark('T') || mark('t') || mark(' ')) {
+        hour = number(2);
+        if (hour < 0 || !mark(':') || (minute = number(2)) < 0)
+            return std::nullopt;
+        if (mark(':') && (second = number(2)) < 0)
+            return std::nullopt;
+        if (mark('.') || mark(',')) {
+            const std::size_t first = at;
+            for (int scale = 100; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10)
+                milli += (text[at] - '0') * scale;
+            if (at == first)
+                return std::nullopt;
+        }
+    }
+    if (mark('Z') || mark('z')) {
+    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        const int sign = text[at++] == '-' ? -1 : 1;
+        const std::int64_t h = number(2);
+        std::int64_t m = 0;
+        if (h < 0)
+            return std::nullopt;
+        if (at < text.size()) {
+            mark(':');
+            if ((m = number(2)) < 0)
+                return std::nullopt;
+        }
+        if (h > 23 || m > 59) {
+            why = "the time offset is out of range";
+            return std::nullopt;
+        }
+        offset = sign * (h * 60 + m);
+    }
+    if (at != text.size())
+        return std::nullopt;
+    static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month < 1 || month > 12 || day < 1 ||
+        day > static_cast<std::int64_t>(kDays[month - 1] + (month == 2 && leap))) {
+        why = "there is no such date";
+        return std::nullopt;
+    }
+    if (hour > 23 || minute > 59 || second > 59) {
+        why = "there is no such time of day";
+        return std::nullopt;
+    }
+    const std::int64_t ms =
+        ((DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 24 + hour) * 60 + minute -
+         offset) * 60000 + second * 1000 + milli;
+    if (ms < 0 || ms > 0xFFFFFFFFFFFFLL) {
+        why = "a version 7 GUID holds no time before 1970";
+        return std::nullopt;
+    }
+    why.clear();
+    return ms;
 }

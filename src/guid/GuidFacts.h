@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 enum class GuidVariant { Ncs, Rfc, Microsoft, Future };
 
@@ -28,3 +29,11 @@ const char* VersionName(int version);
 // ISO 8601 UTC of a count of `units` per second since the Unix epoch, with as
 // many decimals as the unit has (1000: 3, 10000000: 7). Exposed for tests.
 std::string IsoTimeUtc(std::int64_t count, std::int64_t unitsPerSecond);
+
+// The Unix time in milliseconds of an ISO 8601 date and time:
+// YYYY-MM-DD, then optionally "T" (or a blank) and hh:mm, hh:mm:ss or
+// hh:mm:ss.fraction (cut to the millisecond), then optionally "Z" or an offset
+// +hh:mm, -hh:mm, +hhmm or +hh. Without an offset the time is UTC. Refused,
+// with the reason in `why`: other texts, dates that do not exist, and times
+// before 1970 (a version 7 GUID's count starts there).
+std::optional<std::int64_t> UnixMsOfIsoTime(std::string_view text, std::string& why);

@@ -1,56 +1,19 @@
 #include "guid/GuidReader.h"
 
+#include "guid/GuidChars.h"
+#include "guid/GuidLayouts.h"
 #include "guid/Guidformat.h"
 
 #include <cctype>
+#include <functional>
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-bool IsHex(char c)
-{
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
+using namespace guidchars;
 
 bool IsNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
-}
-
-// 8-4-4-4-12 hex digits joined by "-", nothing else.
-bool IsDashedForm(std::string_view text)
-{
-    if (text.size() != 36)
-        return false;
-    for (std::size_t i = 0; i < 36; ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !IsHex(text[i]))
-            return false;
-    }
-    return true;
 }
 
 GuidReading Accepted(std::string digits)
@@ -94,9 +57,7 @@ public:
         FWhat = what;
         bool ok = true;
         if (kind == Declaration::StaticConst) {
-            ok = Word("static") && Word("const") && Word("GUID") && Name() && Mark('=') && Mark('{') &&
-                 Value(8) && Mark(',') && Value(4) && Mark(',') && Value(4) && Mark(',') && Mark('{') && Bytes() &&
-                 Mark('}') && Mark('}');
+            ok = Word("static") && Word("const") && Word("GUID") && Name() && Mark('=') && Initializer();
         } else {
             ok = Word(what) && Mark('(') && Name() && Mark(',') &&
                  (kind == Declaration::DefineGuid || (Name() && Mark(','))) && Value(8) && Mark(',') && Value(4) &&
@@ -113,7 +74,25 @@ public:
         return Accepted(FDigits);
     }
 
+    // The initializer alone, as .NET's "X" format writes it.
+    GuidReading ReadInitializer()
+    {
+        FWhat = ".NET \"X\"";
+        if (!Initializer())
+            return Refused(FWhy);
+        SkipBlanks();
+        if (FPos != FText.size())
+            return Refused(Expected("nothing more"));
+        return Accepted(FDigits);
+    }
+
 private:
+    bool Initializer()
+    {
+        return Mark('{') && Value(8) && Mark(',') && Value(4) && Mark(',') && Value(4) && Mark(',') && Mark('{') &&
+               Bytes() && Mark('}') && Mark('}');
+    }
+
     void SkipBlanks()
     {
         while (FPos < FText.size() && IsBlank(FText[FPos]))
@@ -282,71 +261,105 @@ GuidReading ReadGuidText(std::string_view text)
     if (trimmed.empty())
         return Refused("the text is empty");
 
-    std::string pasted(trimmed);
-    if (AcceptGuidText(pasted))
-        return Accepted(pasted);
-
-    if (StartsWithNoCase(trimmed, "urn:uuid:")) {
-        const std::string_view rest = trimmed.substr(9);
-        if (IsDashedForm(rest))
-            return Accepted(GuidToHex(std::string(rest)));
-        return Refused("urn:uuid: must be followed by 8-4-4-4-12 hex digits");
+    // The paste rule (AcceptGuidText) on the trimmed text, without copying it.
+    const std::size_t size = trimmed.size();
+    std::size_t hexDigits = 0;
+    if (size == 32 || size == 36 || size == 38) {
+        char digits[38];
+        for (char c : trimmed) {
+            digits[hexDigits] = c;
+            hexDigits += IsHex(c);
+        }
+        if (hexDigits == 32)
+            return Accepted(std::string(digits, 32));
     }
+
+    if (const auto layout = LayoutOfShape(trimmed))
+        return ReadGuidLayout(*layout, trimmed);
 
     if (trimmed.substr(0, 2) == "//" || DeclarationAt(trimmed) != Declaration::None)
         return ReadSourceForm(trimmed);
 
-    const std::size_t size = trimmed.size();
     if (size == 32 || size == 36 || size == 38)
-        return Refused("it holds " + std::to_string(pasted.size()) + " hex digits; a GUID has 32");
-    return Refused("it is no GUID in any form read here (32 hex digits; 8-4-4-4-12, bare or in braces or "
-                   "parentheses; urn:uuid:; a static const GUID, DEFINE_GUID or IMPLEMENT_OLECREATE declaration)");
+        return Refused("it holds " + std::to_string(hexDigits) + " hex digits; a GUID has 32");
+    return Refused("it is no GUID in any form or layout read here (32 hex digits; 8-4-4-4-12, bare or in braces or "
+                   "parentheses; urn:uuid:; uuid(...); a static const GUID, DEFINE_GUID or IMPLEMENT_OLECREATE "
+                   "declaration; .NET's {0x...}; LDAP \\xx escapes; a 2.25. OID; a decimal of 20 to 39 digits; "
+                   "16 bytes of Base64; a 26-character ULID)");
+}
+
+GuidReading ReadGuidValues(std::string_view text)
+{
+    return DeclarationReader(Trimmed(text)).ReadInitializer();
 }
 
 std::vector<std::string> SplitGuidTexts(std::string_view stream)
 {
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start < stream.size();) {
+    std::vector<std::string> texts;
+    ForEachGuidText(stream, [&](std::string_view text) { texts.emplace_back(text); });
+    return texts;
+}
+
+void ForEachGuidText(std::string_view stream, const std::function<void(std::string_view)>& take)
+{
+    // The trimmed line that starts at `start`; `next` is where the one after it starts.
+    auto lineAt = [&](std::size_t start, std::size_t& next) {
         std::size_t end = stream.find('\n', start);
         if (end == std::string_view::npos)
             end = stream.size();
-        lines.push_back(Trimmed(stream.substr(start, end - start)));
-        start = end + 1;
-    }
+        next = end + 1;
+        return Trimmed(stream.substr(start, end - start));
+    };
     // A declaration broken over lines is joined up to its ";", but never over
     // a blank line, a new comment or a new declaration, and never further
     // than a declaration can reasonably be spread.
     constexpr std::size_t kMostLines = 16;
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < lines.size();) {
-        if (lines[i].empty()) {
-            ++i;
+    for (std::size_t pos = 0; pos < stream.size();) {
+        std::size_t next = 0;
+        const std::string_view line = lineAt(pos, next);
+        if (line.empty()) {
+            pos = next;
             continue;
         }
-        std::string text(lines[i]);
-        std::size_t next = i + 1;
-        bool declaration = DeclarationAt(lines[i]) != Declaration::None;
-        if (lines[i].substr(0, 2) == "//" && next < lines.size() && DeclarationAt(lines[next]) != Declaration::None) {
-            text += '\n';
-            text += lines[next++];
-            declaration = true;
+        bool declaration = DeclarationAt(line) != Declaration::None;
+        const bool comment = line.substr(0, 2) == "//";
+        if (!declaration && !comment) {
+            take(line); // a text of one line, the usual case
+            pos = next;
+            continue;
+        }
+        std::string text(line);
+        std::size_t lines = 1;
+        if (comment && next < stream.size()) {
+            std::size_t after = 0;
+            const std::string_view second = lineAt(next, after);
+            if (DeclarationAt(second) != Declaration::None) {
+                text += '\n';
+                text += second;
+                next = after;
+                ++lines;
+                declaration = true;
+            }
         }
         if (declaration) {
             std::size_t joined = next;
             std::string longer = text;
-            while (longer.find(';') == std::string::npos && joined < lines.size() && joined - i < kMostLines &&
-                   !lines[joined].empty() && lines[joined].substr(0, 2) != "//" &&
-                   DeclarationAt(lines[joined]) == Declaration::None) {
+            while (longer.find(';') == std::string::npos && joined < stream.size() && lines < kMostLines) {
+                std::size_t after = 0;
+                const std::string_view more = lineAt(joined, after);
+                if (more.empty() || more.substr(0, 2) == "//" || DeclarationAt(more) != Declaration::None)
+                    break;
                 longer += '\n';
-                longer += lines[joined++];
+                longer += more;
+                joined = after;
+                ++lines;
             }
             if (longer.find(';') != std::string::npos) {
                 text = std::move(longer);
                 next = joined;
             }
         }
-        texts.push_back(std::move(text));
-        i = next;
+        take(text);
+        pos = next;
     }
-    return texts;
 }

@@ -2,6 +2,7 @@
 // Reading a GUID back from text: the forms the paste rule accepts and every
 // form Tallybox writes, so that anything it printed can be fed to it again.
 // The window's Paste keeps its own, narrower rule (AcceptGuidText).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,10 +21,18 @@ struct GuidReading {
 //   any names in place of the <name>, <class> and <external_name> placeholders
 //   and blanks and line breaks anywhere between the parts. When the comment
 //   line is there it must name the declaration's GUID, and the digits are
-//   read from it (its letter case is the GUID's); else from the values.
+//   read from it (its letter case is the GUID's); else from the values;
+// - the layouts of GuidLayouts.h that their shape names (LayoutOfShape).
 GuidReading ReadGuidText(std::string_view text);
+
+// The braced values of a static const GUID initializer alone, as .NET's
+// Guid.ToString("X") writes them: {0x...,0x...,0x...,{0x..,...}}, blanks and
+// line breaks allowed between the parts, values with or without leading zeros.
+GuidReading ReadGuidValues(std::string_view text);
 
 // Splits a stream into GUID texts: one per line, blank lines skipped, CR LF
 // taken as a line end; a comment line and the declaration below it, and a
 // declaration broken over lines up to its closing ";", make one text.
 std::vector<std::string> SplitGuidTexts(std::string_view stream);
+// The same, handing each text to `take` as it is found.
+void ForEachGuidText(std::string_view stream, const std::function<void(std::string_view)>& take);

@@ -63,6 +63,7 @@ std::string SourceForm(const std::string& text, const char* head, const char* va
 std::string GuidToHex(const std::string& text)
 {
     std::string hex;
+    hex.reserve(text.size());
     for (char c : text)
         if (IsHexDigit(c))
             hex += c;

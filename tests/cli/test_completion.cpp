@@ -30,6 +30,9 @@ TEST(Completion, BashOffersWhatTheToolTakes)
     ASSERT_GE(commands.size(), 12u);
     EXPECT_EQ(BashCompletes("ins"), std::vector<std::string>{"inspect"});
     EXPECT_EQ(BashCompletes("new --form def"), std::vector<std::string>{"define-guid"});
+    EXPECT_EQ(BashCompletes("form --form msi"), std::vector<std::string>{"msi-packed"});
+    EXPECT_EQ(BashCompletes("find --from imm"), std::vector<std::string>{"immutable-id"});
+    EXPECT_EQ(BashCompletes("new --v7 --at 2024-05-01 --bound u"), std::vector<std::string>{"upper"});
     EXPECT_EQ(BashCompletes("new --namespace x"), std::vector<std::string>{"x500"});
     const std::string zsh = ReadFileBytes(COMPLETION_DIR "/_tallybox-cli");
     for (const std::string& command : commands) {

@@ -191,13 +191,27 @@ TEST(NewCommand, LowerCaseAndJson)
         << json.out;
 }
 
+// inspect's output without the layouts of each GUID (their lines and the
+// "layouts" member), which test_layout_commands checks.
+std::string WithoutLayouts(const std::string& out)
+{
+    const std::string json = std::regex_replace(out, std::regex(",\"layouts\":\\{.*?\"idl\":\"[^\"]*\"\\}"), "");
+    std::string text;
+    for (const std::string& line : Lines(json))
+        if (!std::regex_match(line, std::regex("[a-z0-9-]+: +.*")) || line.rfind("guid:", 0) == 0 ||
+            line.rfind("variant:", 0) == 0 || line.rfind("version:", 0) == 0 || line.rfind("time:", 0) == 0 ||
+            line.rfind("node:", 0) == 0)
+            text += line + "\n";
+    return text;
+}
+
 TEST(InspectCommand, TellsVersionVariantAndTime)
 {
     const CliResult r = RunCli({"inspect", "c232ab00-9414-11ec-b3c8-9f6bdeced846", "-"},
                                "\n// 017F22E2-79B0-7CC3-98C4-DC0C0C07398F\nDEFINE_GUID(<name>, 0x017f22e2, 0x79b0, "
                                "0x7cc3, 0x98, 0xc4, 0xdc, 0x0c, 0x0c, 0x07, 0x39, 0x8f);\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "guid:           c232ab00-9414-11ec-b3c8-9f6bdeced846\n"
+    EXPECT_EQ(WithoutLayouts(r.out), "guid:           c232ab00-9414-11ec-b3c8-9f6bdeced846\n"
                      "variant:        RFC 9562\n"
                      "version:        1, time-based (Gregorian time, node)\n"
                      "time:           2022-02-22T19:22:22.0000000Z\n"
@@ -210,7 +224,7 @@ TEST(InspectCommand, TellsVersionVariantAndTime)
                      "time:           2022-02-22T19:22:22.000Z\n");
     const CliResult json = RunCli({"inspect", "--json", "--lower", "1EC9414C-232A-6B00-B3C8-9F6BDECED846",
                                    "919108F7-52D1-4320-9BAC-F847DB4148A8", "2ED6657D-E927-568B-95E1-2665A8AEA6A2"});
-    EXPECT_EQ(json.out,
+    EXPECT_EQ(WithoutLayouts(json.out),
               "[\n"
               "  {\"guid\":\"1ec9414c-232a-6b00-b3c8-9f6bdeced846\",\"variant\":\"RFC 9562\",\"version\":6,"
               "\"version_name\":\"time-ordered (Gregorian time, node)\",\"time\":\"2022-02-22T19:22:22.0000000Z\","

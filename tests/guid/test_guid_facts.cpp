@@ -60,4 +60,45 @@ TEST(GuidFacts, TimesAcrossTheWholeRange)
     EXPECT_EQ(IsoTimeUtc(951782400, 1), "2000-02-29T00:00:00Z");
 }
 
+// Times read for a version 7 GUID; the millisecond counts come from Python's
+// datetime(...).timestamp() * 1000.
+TEST(GuidFacts, ReadsIsoTimes)
+{
+    const struct {
+        const char* text;
+        std::int64_t ms;
+    } read[] = {
+        {"1970-01-01", 0},
+        {"2000-02-29T00:00:00Z", 951782400000},
+        {"2022-02-22T19:22:22Z", 1645557742000},
+        {"2022-02-22 19:22:22.9999", 1645557742999},
+        {"2022-02-22T20:22:22,5+01:00", 1645557742500},
+        {"2022-02-22T14:22-0500", 1645557720000},
+        {"2022-02-22T19:22:22+00", 1645557742000},
+        {"9999-12-31T23:59:59.999Z", 253402300799999},
+    };
+    for (const auto& r : read) {
+        std::string why;
+        EXPECT_EQ(UnixMsOfIsoTime(r.text, why), r.ms) << r.text << ": " << why;
+    }
+    // What the time of a GUID is shown as reads back as the same time.
+    for (std::int64_t ms = 0; ms < 253402300800000; ms += 7777777777) {
+        std::string why;
+        EXPECT_EQ(UnixMsOfIsoTime(IsoTimeUtc(ms, 1000), why), ms) << IsoTimeUtc(ms, 1000);
+    }
+    const struct {
+        const char* text;
+        const char* why;
+    } refused[] = {
+        {"2023-02-29", "no such date"},     {"2022-13-01", "no such date"},  {"2022-02-22T24:00Z", "no such time"},
+        {"1969-12-31T23:59:59.999Z", "before 1970"}, {"2022-02-22T10:00+24:00", "offset"},
+        {"22-02-22", "YYYY-MM-DD"},         {"2022-02-22T10", "YYYY-MM-DD"}, {"2022-02-22Z junk", "YYYY-MM-DD"},
+    };
+    for (const auto& r : refused) {
+        std::string why;
+        EXPECT_FALSE(UnixMsOfIsoTime(r.text, why)) << r.text;
+        EXPECT_NE(why.find(r.why), std::string::npos) << r.text << ": " << why;
+    }
+}
+
 } // namespace

@@ -1,11 +1,12 @@
 # bash completion for tallybox-cli: commands, each command's options, the
-# forms and namespaces, and file names where a command takes a file.
+# forms, layouts and namespaces, and file names where a command takes a file.
 
 _tallybox_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
     local commands="new form inspect list find show add delete export import check compact help"
+    local layouts="urn windows-hex ldap immutable-id base64 base64url mysql-swap msi-packed oid decimal ulid dotnet-x idl"
 
     if [[ $COMP_CWORD -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version -V" -- "$cur"))
@@ -15,7 +16,13 @@ _tallybox_cli()
 
     case $prev in
         --form)
-            COMPREPLY=($(compgen -W "none plain registry static-const define-guid ole-create" -- "$cur"))
+            COMPREPLY=($(compgen -W "none plain registry static-const define-guid ole-create $layouts" -- "$cur"))
+            return ;;
+        --from)
+            COMPREPLY=($(compgen -W "$layouts" -- "$cur"))
+            return ;;
+        --bound)
+            COMPREPLY=($(compgen -W "lower upper" -- "$cur"))
             return ;;
         --namespace)
             COMPREPLY=($(compgen -W "dns url oid x500" -- "$cur"))
@@ -24,16 +31,17 @@ _tallybox_cli()
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
-        -n|--count|--name|--id|--description|--wait)
+        -n|--count|--name|--id|--description|--wait|--at)
             return ;;
     esac
 
     local options
     case $command in
-        new) options="--count -n --form --v7 --v3 --v5 --namespace --name --lower --json --copy" ;;
-        form) options="--form --lower" ;;
-        inspect) options="--json --lower" ;;
-        list|find) options="--store --json --csv --lower" ;;
+        new) options="--count -n --form --v7 --at --bound --v3 --v5 --namespace --name --lower --json --copy" ;;
+        form) options="--form --from --lower" ;;
+        inspect) options="--json --from --lower" ;;
+        list) options="--store --json --csv --lower" ;;
+        find) options="--store --json --csv --from --lower" ;;
         show) options="--store --form --json --lower" ;;
         add) options="--store --wait --id --description" ;;
         delete) options="--store --wait" ;;

@@ -87,6 +87,15 @@ unsigned RandomCounterStart(const GuidBytes random)
 
 } // namespace
 
+void TimeOrderedBoundBytes(std::uint64_t ms, bool upper, GuidBytes out)
+{
+    for (int i = 0; i < 6; ++i)
+        out[i] = static_cast<unsigned char>(ms >> (8 * (5 - i)));
+    std::memset(out + 6, upper ? 0xFF : 0x00, 10);
+    out[6] = static_cast<unsigned char>(0x70 | (out[6] & 0x0F));
+    out[8] = static_cast<unsigned char>(0x80 | (out[8] & 0x3F));
+}
+
 TimeOrderedGuidMaker::TimeOrderedGuidMaker() : FClockMs(&SystemClockMs) {}
 
 TimeOrderedGuidMaker::TimeOrderedGuidMaker(std::uint64_t (*clockMs)()) : FClockMs(clockMs) {}

@@ -47,6 +47,11 @@ void GuidBytesToText(const GuidBytes bytes, char out[36]);
 // below 0x800 in each new millisecond and counts up; when it would overflow,
 // the maker moves its timestamp on by one millisecond instead. If the clock
 // goes back, the maker keeps counting on its last timestamp.
+// The smallest version 7 GUID of the Unix millisecond `ms` (every bit after
+// the timestamp, the version and the variant zero), or with `upper` the
+// largest (those bits one): the bounds of that millisecond for range queries.
+void TimeOrderedBoundBytes(std::uint64_t ms, bool upper, GuidBytes out);
+
 class TimeOrderedGuidMaker {
 public:
     TimeOrderedGuidMaker();
