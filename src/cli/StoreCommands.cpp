@@ -9,6 +9,7 @@
 #include "guid/Guidformat.h"
 #include "cli/HeaderExport.h"
 #include "cli/Output.h"
+#include "cli/StoreChoice.h"
 #include "cli/StoreFile.h"
 #include "cli/TextFold.h"
 
@@ -27,33 +28,9 @@ namespace tbcli {
 
 namespace {
 
-const OptionSpec kStoreOption{"store", true};
-
 using tbstore::CheckDescription;
 using tbstore::CheckId;
 using tbstore::StoreLocation;
-
-// The store named with --store, or the window's own. Only the window's own
-// store is made when it is missing; before that, reading it finds nothing.
-StoreLocation StorePath(const ParsedArgs& parsed)
-{
-    if (const auto path = parsed.Value("store")) {
-        if (path->empty())
-            throw UsageError{"--store needs a file name"};
-        return tbstore::NamedStoreLocation(*path);
-    }
-    StoreLocation location = tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
-    if (location.path.empty())
-        throw CommandFailure{"the user's data folder is unknown (HOME and XDG_DATA_HOME are unset, or its "
-                             "name is longer than 255 characters); name the store file with --store PATH"};
-    return location;
-}
-
-// false for the window's own store before it is first made: nothing stored yet.
-bool StoreThere(const StoreLocation& location)
-{
-    return !location.isDefault || tbstore::StoreSession::Exists(location.path);
-}
 
 StoredEntries ReadEntries(const StoreLocation& location)
 {

@@ -1,0 +1,52 @@
+#include "cli/GuidNames.h"
+
+#include "cli/StoreChoice.h"
+#include "cli/StoreFile.h"
+#include "codebase/GuidScanner.h"
+#include "guid/Guidformat.h"
+
+namespace tbcli {
+
+std::string UserNameLibraryPath()
+{
+    const tbstore::StoreLocation own =
+        tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
+    return own.folder.empty() ? std::string() : tbstore::NameLibraryPath(own.folder);
+}
+
+GuidNamer::GuidNamer(const tbstore::StoreLocation& store) : FStore(store)
+{
+    const std::string library = UserNameLibraryPath();
+    if (!library.empty())
+        FLibrary = std::make_unique<tbstore::NameLibrary>(library);
+}
+
+GuidNamer::~GuidNamer() = default;
+
+std::optional<tbcode::KnownGuid> GuidNamer::Find(const std::string& digits)
+{
+    const std::string key = tbcode::LowerDigits(digits);
+    if (!FStoreRead) {
+        FStoreRead = true;
+        if (!FStore.path.empty() && StoreThere(FStore)) {
+            for (const StoredEntry& e : StoreFile(FStore, StoreFile::Access::Read).Entries()) {
+                const std::string name = e.description.empty() ? "(no description)" : e.description;
+                FStored.try_emplace(tbcode::LowerDigits(GuidToHex(e.guid)),
+                                    tbcode::KnownGuid{name, "stored under ID " + e.id});
+            }
+        }
+    }
+    if (const auto it = FStored.find(key); it != FStored.end())
+        return it->second;
+    if (FLibrary)
+        if (auto named = FLibrary->Find(key))
+            return tbcode::KnownGuid{named->name, named->source};
+    return std::nullopt;
+}
+
+tbcode::KnownLookup GuidNamer::Lookup()
+{
+    return [this](const std::string& digits) { return Find(digits); };
+}
+
+} // namespace tbcli

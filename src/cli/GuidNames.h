@@ -1,0 +1,38 @@
+#pragma once
+// What the user calls a GUID: the description of a stored entry that holds
+// it, else the name the name library gives it.
+#include "codebase/GuidCensus.h"
+#include "store/NameLibrary.h"
+#include "store/StoreLocation.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace tbcli {
+
+// The user's name library, beside the window's own store; empty when the
+// data folder is unknown.
+std::string UserNameLibraryPath();
+
+class GuidNamer {
+public:
+    // `store`: the store whose entries name GUIDs first (read when first
+    // needed, when it is there).
+    explicit GuidNamer(const tbstore::StoreLocation& store);
+    ~GuidNamer();
+
+    // The name and source of a GUID (32 hex digits, either case).
+    std::optional<tbcode::KnownGuid> Find(const std::string& digits);
+    // As a lookup for a census.
+    tbcode::KnownLookup Lookup();
+
+private:
+    tbstore::StoreLocation FStore;
+    bool FStoreRead = false;
+    std::unordered_map<std::string, tbcode::KnownGuid> FStored;
+    std::unique_ptr<tbstore::NameLibrary> FLibrary;
+};
+
+} // namespace tbcli
