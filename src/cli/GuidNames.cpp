@@ -3,7 +3,7 @@
 #include "cli/StoreChoice.h"
 #include "cli/StoreFile.h"
 #include "codebase/GuidScanner.h"
-#include "guid/Guidformat.h"
+#include "store/EntryRules.h"
 
 namespace tbcli {
 
@@ -31,7 +31,7 @@ std::optional<tbcode::KnownGuid> GuidNamer::Find(const std::string& digits)
         if (!FStore.path.empty() && StoreThere(FStore)) {
             for (const StoredEntry& e : StoreFile(FStore, StoreFile::Access::Read).Entries()) {
                 const std::string name = e.description.empty() ? "(no description)" : e.description;
-                FStored.try_emplace(tbcode::LowerDigits(GuidToHex(e.guid)),
+                FStored.try_emplace(tbstore::GuidKey(e.guid),
                                     tbcode::KnownGuid{name, "stored under ID " + e.id});
             }
         }

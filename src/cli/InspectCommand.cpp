@@ -4,6 +4,8 @@
 #include "cli/Diagnostics.h"
 #include "cli/GuidForms.h"
 #include "cli/GuidInput.h"
+#include "cli/GuidNames.h"
+#include "cli/StoreChoice.h"
 #include "cli/Output.h"
 #include "guid/GuidFacts.h"
 #include "guid/Guidformat.h"
@@ -23,7 +25,7 @@ std::string VariantText(const GuidFacts& facts)
     return VariantName(facts.variant);
 }
 
-std::string AsText(const std::string& plain, const GuidFacts& facts)
+std::string AsText(const std::string& plain, const GuidFacts& facts, const std::optional<tbcode::KnownGuid>& known)
 {
     auto line = [](const char* name, const std::string& value) {
         std::string out = name;
@@ -44,10 +46,14 @@ std::string AsText(const std::string& plain, const GuidFacts& facts)
     }
     if (facts.node)
         out += line("node:", *facts.node);
+    if (known) {
+        out += line("name:", EscapeControls(known->name));
+        out += line("source:", EscapeControls(known->source));
+    }
     return out;
 }
 
-std::string AsJson(const std::string& plain, const GuidFacts& facts)
+std::string AsJson(const std::string& plain, const GuidFacts& facts, const std::optional<tbcode::KnownGuid>& known)
 {
     nlohmann::ordered_json o;
     o["guid"] = plain;
@@ -64,19 +70,24 @@ std::string AsJson(const std::string& plain, const GuidFacts& facts)
         o["clock_sequence"] = *facts.clockSequence;
     if (facts.node)
         o["node"] = *facts.node;
-    return o.dump();
+    if (known) {
+        o["name"] = known->name;
+        o["source"] = known->source;
+    }
+    return o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace
 
 int CmdInspect(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"json", false}, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, {{"json", false}, kLowerOption, kStoreOption});
     const bool json = parsed.Has("json");
     const bool lower = parsed.Has("lower");
     std::string out;
     bool refused = false;
     std::size_t shown = 0;
+    GuidNamer namer(StorePath(parsed));
     for (const GuidInput& input : GuidInputs(parsed, "a GUID (or - for standard input)")) {
         if (!input.reading.accepted) {
             Complain(Quoted(input.text) + " is refused: " + input.reading.why);
@@ -85,10 +96,11 @@ int CmdInspect(const Args& args)
         }
         const std::string plain = InCase(GuidToPlain(input.reading.digits), lower);
         const GuidFacts facts = InspectGuid(input.reading.digits);
+        const auto known = namer.Find(input.reading.digits);
         if (json)
-            out += (shown ? ",\n  " : "[\n  ") + AsJson(plain, facts);
+            out += (shown ? ",\n  " : "[\n  ") + AsJson(plain, facts, known);
         else
-            out += (shown ? "\n" : "") + AsText(plain, facts);
+            out += (shown ? "\n" : "") + AsText(plain, facts, known);
         ++shown;
     }
     if (refused)

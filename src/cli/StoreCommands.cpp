@@ -9,6 +9,7 @@
 #include "guid/Guidformat.h"
 #include "cli/HeaderExport.h"
 #include "cli/Output.h"
+#include "cli/GuidNames.h"
 #include "cli/StoreChoice.h"
 #include "cli/StoreFile.h"
 #include "cli/TextFold.h"
@@ -23,10 +24,13 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 namespace tbcli {
 
 namespace {
+
+const OptionSpec kAllowDuplicateOption{"allow-duplicate", false};
 
 using tbstore::CheckDescription;
 using tbstore::CheckId;
@@ -136,6 +140,20 @@ std::string GuidForAdd(const ParsedArgs& parsed)
     return GuidOperand(parsed.Operands()[0] == "-" ? ReadWholeFile("-") : parsed.Operands()[0], "the GUID");
 }
 
+// The name library's name of a GUID a search names, as a line of its own.
+bool PrintLibraryName(const std::string& digits, bool lower)
+{
+    const std::string path = UserNameLibraryPath();
+    if (path.empty())
+        return false;
+    const auto named = tbstore::NameLibrary(path).Find(digits);
+    if (!named)
+        return false;
+    WriteOut(InCase(GuidToPlain(digits), lower) + "  " + EscapeControls(named->name) + "  (" +
+             EscapeControls(named->source) + ")\n");
+    return true;
+}
+
 } // namespace
 
 int CmdList(const Args& args)
@@ -168,7 +186,11 @@ int CmdFind(const Args& args)
                 found.push_back(e);
     }
     PrintEntries(found, style, parsed);
-    return found.empty() ? kExitFailed : kExitOk;
+    bool named = false;
+    if (style == ListStyle::Text)
+        if (const GuidReading reading = ReadGuidText(wanted); reading.accepted)
+            named = PrintLibraryName(reading.digits, parsed.Has("lower"));
+    return found.empty() && !named ? kExitFailed : kExitOk;
 }
 
 int CmdShow(const Args& args)
@@ -189,7 +211,8 @@ int CmdShow(const Args& args)
 
 int CmdAdd(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"id", true}, {"description", true}});
+    const auto parsed = ParsedArgs::Parse(
+        args, {kStoreOption, kWaitOption, {"id", true}, {"description", true}, kAllowDuplicateOption});
     StoredEntry entry;
     entry.guid = GuidForAdd(parsed);
     entry.description = parsed.Value("description").value_or("");
@@ -208,6 +231,10 @@ int CmdAdd(const Args& args)
     } else {
         entry.id = tbstore::NextFreeId(store.Ids());
     }
+    if (!parsed.Has("allow-duplicate"))
+        if (const auto held = tbstore::EntryHoldingGuid(store.Entries(), entry.guid))
+            throw CommandFailure{"the GUID " + entry.guid + " is already stored under ID " + Quoted(held->id) +
+                                 " (--allow-duplicate stores it again); nothing was stored"};
     store.Put(entry);
     store.Close();
     WriteOut(entry.id + "\n");
@@ -261,7 +288,8 @@ int CmdExport(const Args& args)
 int CmdImport(const Args& args)
 {
     const auto parsed =
-        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"replace", false}, {"json", false}, {"csv", false}});
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"replace", false}, {"json", false}, {"csv", false},
+                                 kAllowDuplicateOption});
     const std::string file = OneOperand(parsed, "a FILE to import (or - for standard input)");
     if (parsed.Has("json") && parsed.Has("csv"))
         throw UsageError{"--json and --csv exclude each other"};
@@ -313,6 +341,22 @@ int CmdImport(const Args& args)
             if (store.Find(e.id))
                 throw CommandFailure{file + ": an entry with ID '" + e.id +
                                      "' is already stored (--replace replaces it); nothing was imported"};
+    }
+    if (!parsed.Has("allow-duplicate")) {
+        // A GUID already stored under another ID, or twice in the file. An
+        // entry that --replace replaces does not count.
+        std::unordered_map<std::string, std::pair<std::string, bool>> held; // GUID key: ID, stored
+        for (const StoredEntry& e : store.Entries())
+            if (!parsed.Has("replace") || !seen.count(e.id))
+                held.try_emplace(tbstore::GuidKey(e.guid), e.id, true);
+        for (const StoredEntry& e : entries) {
+            const auto [it, added] = held.try_emplace(tbstore::GuidKey(e.guid), e.id, false);
+            if (!added)
+                throw CommandFailure{file + ": the GUID " + e.guid + " of ID " + Quoted(e.id) + " is " +
+                                     (it->second.second ? "already stored" : "in the file too") + " under ID " +
+                                     Quoted(it->second.first) +
+                                     " (--allow-duplicate stores it again); nothing was imported"};
+        }
     }
     for (const StoredEntry& e : entries)
         store.Put(e);
