@@ -43,6 +43,9 @@ std::optional<std::string> PlaceholderReason(const std::string& digits)
         patterned = patterned && Patterned(digits.substr(g[0], g[1]));
     if (patterned)
         return "digits in runs or in sequence";
+    for (std::size_t period = 1; period <= 8; period *= 2)
+        if (digits.substr(0, 32 - period) == digits.substr(period))
+            return "a short run of digits repeated";
     std::set<char> different;
     for (char c : digits)
         different.insert(char(c | 0x20));
