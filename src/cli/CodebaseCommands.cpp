@@ -84,6 +84,7 @@ std::string CensusAsJson(const tbcode::GuidCensus& census, bool problemsOnly)
     for (const tbcode::SkippedPath& s : census.skipped)
         skipped.push_back({{"path", s.path}, {"why", s.why}});
     nlohmann::ordered_json all;
+    all["files_read"] = census.filesRead;
     all["guids"] = std::move(guids);
     all["duplicates"] = census.duplicates;
     all["placeholders"] = census.placeholders;
@@ -145,13 +146,19 @@ int CmdScan(const Args& args)
     const tbcode::GuidCensus census = tbcode::TakeCensus(PathOperands(parsed), parsed.Has("bare"), namer.Lookup());
     const bool problemsOnly = parsed.Has("problems");
     WriteOut(parsed.Has("json") ? CensusAsJson(census, problemsOnly) : CensusAsText(census, problemsOnly));
-    for (const tbcode::SkippedPath& s : census.skipped)
-        if (s.why.rfind("a binary", 0) != 0)
-            Complain(s.path + " " + (s.why.rfind("a ", 0) == 0 ? "is " : "") + s.why);
+    // Binary files and links are passed by as a matter of course; what could
+    // not be read is said, and a path that is not there fails the scan.
+    bool missing = false;
+    for (const tbcode::SkippedPath& s : census.skipped) {
+        if (s.why.rfind("a ", 0) == 0)
+            continue;
+        Complain(s.path + ": " + s.why);
+        missing = missing || s.why == "no such file or folder";
+    }
     Status(Plural(census.guids.size(), "GUID", "GUIDs") + " in " + Plural(census.files.size(), "file", "files") +
-           ": " + std::to_string(census.duplicates) + " duplicated, " +
-           Plural(census.placeholders, "placeholder", "placeholders"));
-    return census.duplicates + census.placeholders > 0 ? kExitFailed : kExitOk;
+           " of " + std::to_string(census.filesRead) + " read: " + std::to_string(census.duplicates) +
+           " duplicated, " + Plural(census.placeholders, "placeholder", "placeholders"));
+    return missing || census.duplicates + census.placeholders > 0 ? kExitFailed : kExitOk;
 }
 
 int CmdRekey(const Args& args)

@@ -1,5 +1,6 @@
 #include "cli/GuidNames.h"
 
+#include "cli/Diagnostics.h"
 #include "cli/StoreChoice.h"
 #include "cli/StoreFile.h"
 #include "codebase/GuidScanner.h"
@@ -17,8 +18,13 @@ std::string UserNameLibraryPath()
 GuidNamer::GuidNamer(const tbstore::StoreLocation& store) : FStore(store)
 {
     const std::string library = UserNameLibraryPath();
-    if (!library.empty())
+    if (library.empty())
+        return;
+    try {
         FLibrary = std::make_unique<tbstore::NameLibrary>(library);
+    } catch (const tbstore::NameLibraryError& e) {
+        Complain(std::string(e.what()) + "; GUIDs are not named from it");
+    }
 }
 
 GuidNamer::~GuidNamer() = default;
@@ -28,12 +34,17 @@ std::optional<tbcode::KnownGuid> GuidNamer::Find(const std::string& digits)
     const std::string key = tbcode::LowerDigits(digits);
     if (!FStoreRead) {
         FStoreRead = true;
-        if (!FStore.path.empty() && StoreThere(FStore)) {
-            for (const StoredEntry& e : StoreFile(FStore, StoreFile::Access::Read).Entries()) {
-                const std::string name = e.description.empty() ? "(no description)" : e.description;
-                FStored.try_emplace(tbstore::GuidKey(e.guid),
-                                    tbcode::KnownGuid{name, "stored under ID " + e.id});
+        try {
+            if (!FStore.path.empty() && StoreThere(FStore)) {
+                for (const StoredEntry& e : StoreFile(FStore, StoreFile::Access::Read).Entries()) {
+                    const std::string name = e.description.empty() ? "(no description)" : e.description;
+                    FStored.try_emplace(tbstore::GuidKey(e.guid), tbcode::KnownGuid{name, "stored under ID " + e.id});
+                }
             }
+        } catch (...) {
+            if (!FStore.isDefault)
+                throw;
+            Complain("the store " + FStore.path + " cannot be read; GUIDs are not named from it");
         }
     }
     if (const auto it = FStored.find(key); it != FStored.end())

@@ -19,7 +19,9 @@ std::string UserNameLibraryPath();
 class GuidNamer {
 public:
     // `store`: the store whose entries name GUIDs first (read when first
-    // needed, when it is there).
+    // needed, when it is there). The user's own store and library are
+    // optional: when they cannot be read, that is said once and GUIDs go
+    // unnamed; a store named with --store that cannot be read fails.
     explicit GuidNamer(const tbstore::StoreLocation& store);
     ~GuidNamer();
 

@@ -16,6 +16,7 @@ GuidCensus TakeCensus(const std::vector<std::string>& paths, bool bare, const Kn
     visitor.file = [&](const std::string& path, std::string_view text) {
         if (IsMappingText(text))
             return;
+        ++census.filesRead;
         std::vector<GuidHit> hits = FindGuids(text, bare);
         if (hits.empty())
             return;

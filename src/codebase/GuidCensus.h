@@ -39,7 +39,8 @@ struct CensusEntry {
 };
 
 struct GuidCensus {
-    std::vector<std::string> files; // the text files read, in walk order
+    std::vector<std::string> files; // the text files that hold GUIDs, in walk order
+    std::size_t filesRead = 0;      // text files read
     std::vector<CensusEntry> guids; // in the order first met
     std::vector<SkippedPath> skipped;
     std::size_t duplicates = 0;
