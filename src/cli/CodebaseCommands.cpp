@@ -22,11 +22,15 @@ namespace {
 
 const OptionSpec kBareOption{"bare", false};
 
+// The files and folders to walk (default: the current folder); each must be there.
 std::vector<std::string> PathOperands(const ParsedArgs& parsed)
 {
     std::vector<std::string> paths = parsed.Operands();
     if (paths.empty())
         paths.push_back(".");
+    for (const std::string& path : paths)
+        if (!tbfile::RealFiles().Inspect(path).exists())
+            throw CommandFailure{Quoted(path) + ": no such file or folder"};
     return paths;
 }
 
@@ -147,18 +151,14 @@ int CmdScan(const Args& args)
     const bool problemsOnly = parsed.Has("problems");
     WriteOut(parsed.Has("json") ? CensusAsJson(census, problemsOnly) : CensusAsText(census, problemsOnly));
     // Binary files and links are passed by as a matter of course; what could
-    // not be read is said, and a path that is not there fails the scan.
-    bool missing = false;
-    for (const tbcode::SkippedPath& s : census.skipped) {
-        if (s.why.rfind("a ", 0) == 0)
-            continue;
-        Complain(s.path + ": " + s.why);
-        missing = missing || s.why == "no such file or folder";
-    }
+    // not be read is said.
+    for (const tbcode::SkippedPath& s : census.skipped)
+        if (s.why.rfind("a ", 0) != 0)
+            Complain(s.path + ": " + s.why);
     Status(Plural(census.guids.size(), "GUID", "GUIDs") + " in " + Plural(census.files.size(), "file", "files") +
            " of " + std::to_string(census.filesRead) + " read: " + std::to_string(census.duplicates) +
            " duplicated, " + Plural(census.placeholders, "placeholder", "placeholders"));
-    return missing || census.duplicates + census.placeholders > 0 ? kExitFailed : kExitOk;
+    return census.duplicates + census.placeholders > 0 ? kExitFailed : kExitOk;
 }
 
 int CmdRekey(const Args& args)

@@ -122,7 +122,7 @@ const Help kHelp[] = {
      "of the store or of the name library are known: they are named, and never\n"
      "duplicates (nor placeholders, but for nil and max).\n"
      "Exit status 1 when duplicates or placeholders were found (or a PATH is not\n"
-     "there), 0 when not.\n"
+     "there: then nothing is scanned), 0 when not.\n"
      "\n"
      "  --json             one JSON object: files_read, guids (guid, files,\n"
      "                     duplicate, placeholder, known, places), duplicates,\n"

@@ -125,7 +125,7 @@ int Forget(const ParsedArgs& parsed)
     for (std::size_t i = 1; i < parsed.Operands().size(); ++i) {
         const GuidReading reading = ReadGuidText(parsed.Operands()[i]);
         if (!reading.accepted)
-            throw UsageError{Quoted(parsed.Operands()[i]) + " is no GUID: " + reading.why};
+            throw CommandFailure{Quoted(parsed.Operands()[i]) + " is no GUID: " + reading.why};
         guids.insert(tbcode::LowerDigits(reading.digits));
     }
     const std::string library = LibraryPath();

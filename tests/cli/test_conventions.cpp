@@ -54,6 +54,9 @@ TEST_F(Conventions, EveryCommandFailsTheSameWay)
                     V{badJson, "--store", s}}},
         {"check", {na, V{s, "--bogus"}, V{s, "--store", s}, V{garbage}}},
         {"compact", {na, V{s, "--bogus"}, V{s, "--store", s}, V{garbage}}},
+        {"scan", {na, V{"--bogus"}, V{"--store", ""}, V{folder.File("missing")}}},
+        {"rekey", {na, V{"--bogus"}, V{"--map", ""}, V{"--undo", badJson, folder.Path()}}},
+        {"names", {V{}, V{"list", "--bogus"}, V{"frob"}, V{"forget", "not-a-guid"}}},
     };
     const std::string before = ReadFileBytes(store);
     for (const auto& row : table) {
