@@ -4,25 +4,68 @@
 #include "codebase/Rekey.h"
 #include "guid/GuidFacts.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <unordered_map>
 
 namespace tbcode {
 
+namespace {
+
+struct ScannedFile {
+    std::vector<GuidHit> hits;
+    std::string skipped; // why it was passed by
+    bool read = false;
+};
+
+// Reads and scans the files on up to four threads, each taking the next file
+// not yet taken; the results keep the walk's order.
+std::vector<ScannedFile> ScanFiles(const std::vector<std::string>& files, bool bare)
+{
+    std::vector<ScannedFile> scanned(files.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < files.size();) {
+            TreeText read = ReadTreeFile(files[i]);
+            if (!read.skipped.empty())
+                scanned[i].skipped = std::move(read.skipped);
+            else if (!IsMappingText(read.text)) {
+                scanned[i].read = true;
+                scanned[i].hits = FindGuids(read.text, bare);
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    const std::size_t helpers = files.size() < 64 ? 0 : cores - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    return scanned;
+}
+
+} // namespace
+
 GuidCensus TakeCensus(const std::vector<std::string>& paths, bool bare, const KnownLookup& known)
 {
     GuidCensus census;
+    const std::vector<std::string> files =
+        TreeFiles(paths, [&](const SkippedPath& skipped) { census.skipped.push_back(skipped); });
+    std::vector<ScannedFile> scanned = ScanFiles(files, bare);
     std::unordered_map<std::string, std::size_t> indexOf;
-    TreeVisitor visitor;
-    visitor.file = [&](const std::string& path, std::string_view text) {
-        if (IsMappingText(text))
-            return;
-        ++census.filesRead;
-        std::vector<GuidHit> hits = FindGuids(text, bare);
-        if (hits.empty())
-            return;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        ScannedFile& s = scanned[f];
+        if (!s.skipped.empty())
+            census.skipped.push_back({files[f], std::move(s.skipped)});
+        census.filesRead += s.read ? 1 : 0;
+        if (s.hits.empty())
+            continue;
         const std::size_t file = census.files.size();
-        census.files.push_back(path);
-        for (GuidHit& hit : hits) {
+        census.files.push_back(files[f]);
+        for (GuidHit& hit : s.hits) {
             auto [it, added] = indexOf.try_emplace(hit.digits, census.guids.size());
             if (added) {
                 census.guids.push_back({});
@@ -33,9 +76,8 @@ GuidCensus TakeCensus(const std::vector<std::string>& paths, bool bare, const Kn
                 ++entry.fileCount;
             entry.places.push_back({file, hit.line, hit.column, hit.place});
         }
-    };
-    visitor.skipped = [&](const SkippedPath& skipped) { census.skipped.push_back(skipped); };
-    WalkTree(paths, visitor);
+        s.hits = {};
+    }
 
     for (CensusEntry& entry : census.guids) {
         if (known)

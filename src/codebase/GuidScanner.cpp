@@ -1,7 +1,5 @@
 #include "codebase/GuidScanner.h"
 
-#include "guid/Guidformat.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -98,7 +96,10 @@ void FindDashed(std::string_view text, std::vector<GuidHit>& hits)
         } else if (EndsWithNoCase(text, s, "urn:uuid:")) {
             hit.place = GuidPlace::Urn;
         }
-        hit.digits = LowerDigits(GuidToHex(std::string(text.substr(s, 36))));
+        hit.digits.reserve(32);
+        for (std::size_t i = s; i < s + 36; ++i)
+            if (text[i] != '-')
+                hit.digits += Lower(text[i]);
         hits.push_back(std::move(hit));
         pos = s + 36 + 8;
     }

@@ -2,7 +2,6 @@
 
 #include "guid/GuidFacts.h"
 
-#include <set>
 
 namespace tbcode {
 
@@ -46,11 +45,15 @@ std::optional<std::string> PlaceholderReason(const std::string& digits)
     for (std::size_t period = 1; period <= 8; period *= 2)
         if (digits.substr(0, 32 - period) == digits.substr(period))
             return "a short run of digits repeated";
-    std::set<char> different;
+    bool seen[16] = {};
+    std::size_t different = 0;
     for (char c : digits)
-        different.insert(char(c | 0x20));
-    if (different.size() <= 3)
-        return "only " + std::to_string(different.size()) + " different digits";
+        if (!seen[HexValue(c)]) {
+            seen[HexValue(c)] = true;
+            ++different;
+        }
+    if (different <= 3)
+        return "only " + std::to_string(different) + " different digits";
     if (facts.variant == GuidVariant::Ncs)
         return "the NCS variant, which no generator writes any more";
     if (facts.variant == GuidVariant::Future)

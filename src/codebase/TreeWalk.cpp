@@ -21,23 +21,13 @@ bool VersionControlFolder(const std::string& name)
     return false;
 }
 
+// Lists the regular files of a tree in walk order.
 class Walker {
 public:
-    explicit Walker(const TreeVisitor& visitor) : FVisitor(visitor) {}
+    using SkipFn = std::function<void(const SkippedPath&)>;
+    Walker(std::vector<std::string>& files, const SkipFn& skipped) : FFiles(files), FSkipped(skipped) {}
 
-    void File(const std::string& path)
-    {
-        const auto read = tbfile::ReadRegularFile(path);
-        if (!read.ok()) {
-            Skip(path, "cannot be read: " + tbfile::ErrorText(read.error));
-            return;
-        }
-        if (LooksBinary(read.value)) {
-            Skip(path, "a binary file");
-            return;
-        }
-        FVisitor.file(path, read.value);
-    }
+    void File(const std::string& path) { FFiles.push_back(path); }
 
     // `path` is the folder as the user sees it; `relative` its place below
     // the top ("" or ending in "/"), which the ignore rules speak of.
@@ -79,12 +69,13 @@ public:
 
     void Skip(const std::string& path, const std::string& why)
     {
-        if (FVisitor.skipped)
-            FVisitor.skipped({path, why});
+        if (FSkipped)
+            FSkipped({path, why});
     }
 
 private:
-    const TreeVisitor& FVisitor;
+    std::vector<std::string>& FFiles;
+    const SkipFn& FSkipped;
     IgnoreRules FRules;
 };
 
@@ -95,10 +86,38 @@ bool LooksBinary(std::string_view contents)
     return std::memchr(contents.data(), 0, std::min(contents.size(), kBinaryProbe)) != nullptr;
 }
 
+TreeText ReadTreeFile(const std::string& path)
+{
+    TreeText read;
+    auto got = tbfile::ReadRegularFile(path);
+    if (!got.ok())
+        read.skipped = "cannot be read: " + tbfile::ErrorText(got.error);
+    else if (LooksBinary(got.value))
+        read.skipped = "a binary file";
+    else
+        read.text = std::move(got.value);
+    return read;
+}
+
 void WalkTree(const std::vector<std::string>& paths, const TreeVisitor& visitor)
 {
+    for (const std::string& path : TreeFiles(paths, visitor.skipped)) {
+        const TreeText read = ReadTreeFile(path);
+        if (!read.skipped.empty()) {
+            if (visitor.skipped)
+                visitor.skipped({path, read.skipped});
+        } else {
+            visitor.file(path, read.text);
+        }
+    }
+}
+
+std::vector<std::string> TreeFiles(const std::vector<std::string>& paths,
+                                   const std::function<void(const SkippedPath&)>& skipped)
+{
+    std::vector<std::string> files;
     for (const std::string& path : paths) {
-        Walker walker(visitor);
+        Walker walker(files, skipped);
         const auto kind = tbfile::RealFiles().Inspect(path).kind;
         if (kind == tbfile::PathKind::Folder)
             walker.Folder(path == "." ? "" : path, "");
@@ -111,6 +130,7 @@ void WalkTree(const std::vector<std::string>& paths, const TreeVisitor& visitor)
         else
             walker.Skip(path, "not a file or folder");
     }
+    return files;
 }
 
 } // namespace tbcode

@@ -28,6 +28,18 @@ struct TreeVisitor {
 // when a .gitignore excludes it.
 void WalkTree(const std::vector<std::string>& paths, const TreeVisitor& visitor);
 
+// The same walk in two steps, for readers that share the files out among
+// threads: the regular files to read, in walk order (links and paths that
+// are not there go to `skipped`), then each file's text, or why it is
+// passed by.
+std::vector<std::string> TreeFiles(const std::vector<std::string>& paths,
+                                   const std::function<void(const SkippedPath&)>& skipped);
+struct TreeText {
+    std::string text;
+    std::string skipped; // why the file is passed by (binary, unreadable); empty when read
+};
+TreeText ReadTreeFile(const std::string& path);
+
 // Whether the first block of a file's contents holds a zero byte.
 bool LooksBinary(std::string_view contents);
 

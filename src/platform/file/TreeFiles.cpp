@@ -63,11 +63,16 @@ Result<std::string> ReadRegularFile(const std::string& path)
         r.error = kErrAccessDenied;
         return r;
     }
+    // The length the file had when opened; an empty one (as files of /proc
+    // say they are) is read until its end.
     r.value.resize(size_t(st.st_size));
     size_t got = 0;
     for (;;) {
-        if (got == r.value.size())
-            r.value.resize(got + 65536);  // the file grew meanwhile
+        if (got == r.value.size()) {
+            if (st.st_size > 0)
+                break;
+            r.value.resize(got + 65536);
+        }
         const ssize_t n = ::read(fd, r.value.data() + got, r.value.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
