@@ -67,6 +67,40 @@ public:
         FRules.DropTo(rulesBefore);
     }
 
+    // A folder inside a repository also follows the .gitignore files of the
+    // folders above it, up to the repository's top (the folder that holds
+    // .git); returns the folder's place below that top ("" or ending in "/").
+    std::string RulesAbove(const std::string& folder)
+    {
+        tbfile::FileLayer& files = tbfile::RealFiles();
+        const auto resolved = files.Resolve(folder.empty() ? "." : folder);
+        if (!resolved.ok())
+            return {};
+        std::vector<std::string> above; // from the folder upwards, without it
+        std::string top = resolved.value;
+        for (int depth = 0; depth < 64; ++depth) {
+            if (files.Inspect(top + "/.git").exists())
+                break;
+            const std::size_t slash = top.rfind('/');
+            if (slash == std::string::npos || top == "/")
+                return {};
+            above.push_back(top.substr(slash + 1));
+            top = slash == 0 ? "/" : top.substr(0, slash);
+            if (top == "/" && !files.Inspect("/.git").exists())
+                return {};
+        }
+        if (!files.Inspect(top + "/.git").exists())
+            return {};
+        std::string relative;
+        for (auto it = above.rbegin(); it != above.rend(); ++it) {
+            const auto read = tbfile::ReadRegularFile(top + (top == "/" ? "" : "/") + relative + ".gitignore");
+            if (read.ok())
+                FRules.Add(relative, read.value);
+            relative += *it + "/";
+        }
+        return relative;
+    }
+
     void Skip(const std::string& path, const std::string& why)
     {
         if (FSkipped)
@@ -120,7 +154,7 @@ std::vector<std::string> TreeFiles(const std::vector<std::string>& paths,
         Walker walker(files, skipped);
         const auto kind = tbfile::RealFiles().Inspect(path).kind;
         if (kind == tbfile::PathKind::Folder)
-            walker.Folder(path == "." ? "" : path, "");
+            walker.Folder(path == "." ? "" : path, walker.RulesAbove(path));
         else if (kind == tbfile::PathKind::Regular)
             walker.File(path);
         else if (kind == tbfile::PathKind::Link)

@@ -25,7 +25,8 @@ struct TreeVisitor {
 };
 
 // Walks each of `paths` (files or folders). A file named itself is read even
-// when a .gitignore excludes it.
+// when a .gitignore excludes it. A folder inside a git repository follows the
+// .gitignore files above it too, up to the repository's top.
 void WalkTree(const std::vector<std::string>& paths, const TreeVisitor& visitor);
 
 // The same walk in two steps, for readers that share the files out among

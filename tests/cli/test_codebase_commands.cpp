@@ -102,6 +102,11 @@ TEST_F(CodebaseCommands, ScanFindsOneGuidInFourFormsAndPlaceholdersAndPassesTheR
     EXPECT_NE(text.out.find("  " + Tree("t/inc/app.h") + ":2:23  DEFINE_GUID\n"), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find(kKnown), std::string::npos);
     EXPECT_EQ(Cli({"scan", Tree("t/inc/app.h")}).status, 0);
+    // A folder inside the repository follows the .gitignore above it.
+    Write("t/inc/more/gen.tmp", kGuid + "\n");
+    const CliResult inner = Cli({"scan", Tree("t/inc")});
+    EXPECT_EQ(inner.status, 0) << inner.out;
+    EXPECT_EQ(inner.out.find("gen.tmp"), std::string::npos) << inner.out;
 }
 
 TEST_F(CodebaseCommands, ScanNamesGuidsOfTheStoreAndTakesBareWordsOnlyWhenAsked)
