@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace tbcode {
 
@@ -27,7 +28,12 @@ public:
     using SkipFn = std::function<void(const SkippedPath&)>;
     Walker(std::vector<std::string>& files, const SkipFn& skipped) : FFiles(files), FSkipped(skipped) {}
 
-    void File(const std::string& path) { FFiles.push_back(path); }
+    // Each file once, however many of the paths given reach it.
+    void File(const std::string& path)
+    {
+        if (FSeen.insert(path).second)
+            FFiles.push_back(path);
+    }
 
     // `path` is the folder as the user sees it; `relative` its place below
     // the top ("" or ending in "/"), which the ignore rules speak of.
@@ -64,6 +70,15 @@ public:
             else if (e.kind == tbfile::PathKind::Link)
                 Skip(full, "a symbolic link, not followed");
         }
+        FRules.DropTo(rulesBefore);
+    }
+
+    // A folder named to the walk, with the rules above it.
+    void Top(const std::string& path)
+    {
+        const std::size_t rulesBefore = FRules.Size();
+        const std::string relative = RulesAbove(path);
+        Folder(path, relative);
         FRules.DropTo(rulesBefore);
     }
 
@@ -109,6 +124,7 @@ public:
 
 private:
     std::vector<std::string>& FFiles;
+    std::unordered_set<std::string> FSeen;
     const SkipFn& FSkipped;
     IgnoreRules FRules;
 };
@@ -150,11 +166,17 @@ std::vector<std::string> TreeFiles(const std::vector<std::string>& paths,
                                    const std::function<void(const SkippedPath&)>& skipped)
 {
     std::vector<std::string> files;
-    for (const std::string& path : paths) {
-        Walker walker(files, skipped);
+    Walker walker(files, skipped);
+    for (const std::string& given : paths) {
+        // "./src/" and "src" reach the same files under the same names.
+        std::string path = given;
+        while (path.size() > 2 && path.compare(0, 2, "./") == 0)
+            path.erase(0, 2);
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
         const auto kind = tbfile::RealFiles().Inspect(path).kind;
         if (kind == tbfile::PathKind::Folder)
-            walker.Folder(path == "." ? "" : path, walker.RulesAbove(path));
+            walker.Top(path == "." ? "" : path);
         else if (kind == tbfile::PathKind::Regular)
             walker.File(path);
         else if (kind == tbfile::PathKind::Link)

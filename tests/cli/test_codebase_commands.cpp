@@ -102,6 +102,8 @@ TEST_F(CodebaseCommands, ScanFindsOneGuidInFourFormsAndPlaceholdersAndPassesTheR
     EXPECT_NE(text.out.find("  " + Tree("t/inc/app.h") + ":2:23  DEFINE_GUID\n"), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find(kKnown), std::string::npos);
     EXPECT_EQ(Cli({"scan", Tree("t/inc/app.h")}).status, 0);
+    // A file reached twice is read once.
+    EXPECT_EQ(Cli({"scan", Tree("t/inc/app.h"), Tree("t/inc/"), Tree("t/inc")}).status, 0);
     // A folder inside the repository follows the .gitignore above it.
     Write("t/inc/more/gen.tmp", kGuid + "\n");
     const CliResult inner = Cli({"scan", Tree("t/inc")});
