@@ -131,7 +131,8 @@ const Help kHelp[] = {
      "  --bare             also words of 32 hex digits (hashes look the same)\n"
      "  --store PATH       the store whose GUIDs are known (default Tallybox's own)\n"},
     {"rekey",
-     "Usage: tallybox-cli rekey [PATH...] [--dry-run] [--map FILE] [--bare] [--store PATH]\n"
+     "Usage: tallybox-cli rekey [PATH...] [--dry-run] [--map FILE] [--bare]\n"
+     "                          [--store PATH]\n"
      "       tallybox-cli rekey --undo MAPFILE [PATH...] [--dry-run]\n"
      "\n"
      "Gives every GUID found as scan finds it (except known ones) a new random\n"
