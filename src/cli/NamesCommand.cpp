@@ -63,8 +63,8 @@ int Import(const ParsedArgs& parsed)
     const std::vector<std::string>& files = parsed.Operands();
     if (files.size() < 2)
         throw UsageError{"names import needs a FILE (or - for standard input)"};
-    const std::string library = LibraryPath();
-    std::vector<GuidName> names = tbstore::ReadNameLibrary(library);
+    const tbstore::NameLibraryWriter library(LibraryPath());
+    std::vector<GuidName> names = library.Read();
     const std::size_t before = names.size();
     for (std::size_t i = 1; i < files.size(); ++i) {
         const std::string& file = files[i];
@@ -76,7 +76,7 @@ int Import(const ParsedArgs& parsed)
             names.push_back({f.digits, f.name, source + ":" + std::to_string(f.line)});
         Status(Plural(found.size()) + " from " + source);
     }
-    tbstore::WriteNameLibrary(library, names);
+    library.Write(names);
     if (names.size() == before)
         return kExitFailed;
     return kExitOk;
@@ -128,8 +128,8 @@ int Forget(const ParsedArgs& parsed)
             throw CommandFailure{Quoted(parsed.Operands()[i]) + " is no GUID: " + reading.why};
         guids.insert(tbcode::LowerDigits(reading.digits));
     }
-    const std::string library = LibraryPath();
-    std::vector<GuidName> names = tbstore::ReadNameLibrary(library);
+    const tbstore::NameLibraryWriter library(LibraryPath());
+    std::vector<GuidName> names = library.Read();
     std::vector<GuidName> kept;
     for (GuidName& n : names) {
         const bool fromSource =
@@ -139,7 +139,7 @@ int Forget(const ParsedArgs& parsed)
     }
     const std::size_t forgotten = names.size() - kept.size();
     if (forgotten > 0)
-        tbstore::WriteNameLibrary(library, kept);
+        library.Write(kept);
     Status(Plural(forgotten) + " forgotten");
     return forgotten > 0 ? kExitOk : kExitFailed;
 }

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace tbstore {
@@ -248,6 +250,40 @@ void WriteNameLibrary(const std::string& path, const std::vector<GuidName>& name
         throw NameLibraryError("the folder " + folder + " cannot be made: " + std::strerror(errno));
     if (const int32_t error = tbfile::ReplaceFile(path, file, 0600))
         throw NameLibraryError("the name library " + path + " cannot be written: " + tbfile::ErrorText(error));
+}
+
+NameLibraryWriter::NameLibraryWriter(const std::string& path, int waitMs) : FPath(path)
+{
+    const std::string folder = tbfile::FolderOf(path);
+    if (!tbfile::MakePrivateFolders(folder))
+        throw NameLibraryError("the folder " + folder + " cannot be made: " + std::strerror(errno));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        tbfile::OpenResult lock =
+            tbfile::RealFiles().Open(path + "-lock", GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+        if (lock.file) {
+            FLock = std::move(lock.file);
+            return;
+        }
+        if (lock.error != tbfile::kErrSharingViolation || std::chrono::steady_clock::now() >= until)
+            throw NameLibraryError("the name library " + path + " cannot be written: " +
+                                   (lock.error == tbfile::kErrSharingViolation
+                                        ? std::string("another import or forget holds it")
+                                        : tbfile::ErrorText(lock.error)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+NameLibraryWriter::~NameLibraryWriter() = default;
+
+std::vector<GuidName> NameLibraryWriter::Read() const
+{
+    return ReadNameLibrary(FPath);
+}
+
+void NameLibraryWriter::Write(const std::vector<GuidName>& names) const
+{
+    WriteNameLibrary(FPath, names);
 }
 
 } // namespace tbstore

@@ -75,6 +75,25 @@ private:
 // Every name in the library, in the order imported; none for a missing file.
 std::vector<GuidName> ReadNameLibrary(const std::string& path);
 
+// One writer of the library at a time: an import or a forget holds
+// "GuidNames.tbn-lock" beside it from reading the names to writing them back,
+// so that two at once cannot lose each other's names. A second writer waits
+// up to `waitMs` for the first, then fails (NameLibraryError).
+class NameLibraryWriter {
+public:
+    explicit NameLibraryWriter(const std::string& path, int waitMs = 5000);
+    ~NameLibraryWriter();
+    NameLibraryWriter(const NameLibraryWriter&) = delete;
+    NameLibraryWriter& operator=(const NameLibraryWriter&) = delete;
+
+    std::vector<GuidName> Read() const;
+    void Write(const std::vector<GuidName>& names) const;
+
+private:
+    std::string FPath;
+    std::unique_ptr<tbfile::File> FLock;
+};
+
 // Writes the library anew with `names` (a GUID named twice keeps its later
 // name, in the place of the earlier), through a new file renamed over the old
 // one; the folder is made (private) when missing.

@@ -77,3 +77,19 @@ TEST_F(NameLibraryFile, AMissingLibraryIsEmptyAndADamagedOneIsReported)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NameLibraryFile, OneWriterAtATime)
+{
+    {
+        const NameLibraryWriter first(path);
+        first.Write({{Digits(1), "One", "a.h:1"}});
+        EXPECT_THROW(NameLibraryWriter(path, 0), NameLibraryError);
+        EXPECT_EQ(NameLibrary(path).Find(Digits(1))->name, "One"); // readers go on reading
+    }
+    const NameLibraryWriter second(path, 0);
+    EXPECT_EQ(second.Read().size(), 1u);
+}
+
+} // namespace
