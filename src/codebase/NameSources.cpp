@@ -1,6 +1,7 @@
 #include "codebase/NameSources.h"
 
 #include "codebase/GuidScanner.h"
+#include "codebase/ScanChars.h"
 #include "guid/GuidReader.h"
 
 #include <cctype>
@@ -9,15 +10,8 @@ namespace tbcode {
 
 namespace {
 
-bool IsNameChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
+using scan::IsBlank;
+const auto IsNameChar = scan::IsWord;
 
 class Context {
 public:
