@@ -106,13 +106,9 @@ std::string NewDigits(tb::RandomGuidSource& source)
 {
     tb::GuidBytes bytes;
     source.Next(bytes);
-    static const char kHex[] = "0123456789abcdef";
-    std::string digits(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        digits[2 * i] = kHex[bytes[i] >> 4];
-        digits[2 * i + 1] = kHex[bytes[i] & 15];
-    }
-    return digits;
+    char text[36];
+    tb::GuidBytesToText(bytes, text);
+    return tbcode::LowerDigits(GuidToHex(std::string(text, sizeof text)));
 }
 
 void WriteMappingFile(const std::string& path, const tbcode::GuidMapping& mapping)
