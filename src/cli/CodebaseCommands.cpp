@@ -142,7 +142,7 @@ int ReportRewrite(const tbcode::RekeyOutcome& outcome, bool dryRun)
 int CmdScan(const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, {kStoreOption, kBareOption, {"json", false}, {"problems", false}});
-    GuidNamer namer(StorePath(parsed));
+    GuidNamer namer(NamingStore(parsed));
     const tbcode::GuidCensus census = tbcode::TakeCensus(PathOperands(parsed), parsed.Has("bare"), namer.Lookup());
     const bool problemsOnly = parsed.Has("problems");
     WriteOut(parsed.Has("json") ? CensusAsJson(census, problemsOnly) : CensusAsText(census, problemsOnly));
@@ -182,7 +182,7 @@ int CmdRekey(const Args& args)
     if (mapFile.empty())
         throw UsageError{"--map needs a file name"};
     const bool bare = parsed.Has("bare");
-    GuidNamer namer(StorePath(parsed));
+    GuidNamer namer(NamingStore(parsed));
     const tbcode::GuidCensus census = tbcode::TakeCensus(paths, bare, namer.Lookup());
     tbcode::GuidMapping mapping;
     tb::RandomGuidSource random;

@@ -15,6 +15,13 @@ std::string UserNameLibraryPath()
     return own.folder.empty() ? std::string() : tbstore::NameLibraryPath(own.folder);
 }
 
+tbstore::StoreLocation NamingStore(const ParsedArgs& parsed)
+{
+    if (parsed.Has("store"))
+        return StorePath(parsed);
+    return tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
+}
+
 GuidNamer::GuidNamer(const tbstore::StoreLocation& store) : FStore(store)
 {
     const std::string library = UserNameLibraryPath();

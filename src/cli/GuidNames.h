@@ -1,6 +1,7 @@
 #pragma once
 // What the user calls a GUID: the description of a stored entry that holds
 // it, else the name the name library gives it.
+#include "cli/CommandLine.h"
 #include "codebase/GuidCensus.h"
 #include "store/NameLibrary.h"
 #include "store/StoreLocation.h"
@@ -15,6 +16,11 @@ namespace tbcli {
 // The user's name library, beside the window's own store; empty when the
 // data folder is unknown.
 std::string UserNameLibraryPath();
+
+// The store whose entries name GUIDs: the one named with --store, else the
+// window's own (an empty location when the data folder is unknown: then no
+// GUID is named from a store, and the command goes on).
+tbstore::StoreLocation NamingStore(const ParsedArgs& parsed);
 
 class GuidNamer {
 public:

@@ -87,7 +87,7 @@ int CmdInspect(const Args& args)
     std::string out;
     bool refused = false;
     std::size_t shown = 0;
-    GuidNamer namer(StorePath(parsed));
+    GuidNamer namer(NamingStore(parsed));
     for (const GuidInput& input : GuidInputs(parsed, "a GUID (or - for standard input)")) {
         if (!input.reading.accepted) {
             Complain(Quoted(input.text) + " is refused: " + input.reading.why);
