@@ -206,6 +206,13 @@ TEST_F(CodebaseCommands, NamesImportListFindForgetAndInspectShowsThem)
     EXPECT_EQ(find.status, 0);
     EXPECT_EQ(find.out, kKnown + "  IID_IWidget  (" + Tree("names.csv") + ":2)\n");
 
+    // The user's own description comes before the library's name.
+    const std::string store = folder.File("s.ydf");
+    ASSERT_EQ(Cli({"add", "--store", store, "--id", "w", "--description", "Our widget", kKnown}).status, 0);
+    const auto own = nlohmann::json::parse(Cli({"inspect", "--json", "--store", store, kKnown}).out);
+    EXPECT_EQ(own[0]["name"], "Our widget");
+    EXPECT_EQ(own[0]["source"], "stored under ID w");
+
     EXPECT_EQ(Cli({"names", "forget", kKnown}).status, 0);
     EXPECT_EQ(Cli({"names", "find", kKnown}).status, 1);
     EXPECT_EQ(Cli({"names", "forget", "--source", Tree("unk.h")}).status, 0);
