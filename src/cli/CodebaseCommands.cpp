@@ -41,6 +41,10 @@ std::string Plural(std::size_t n, const char* one, const char* many)
 
 std::string CensusAsText(const tbcode::GuidCensus& census, bool problemsOnly)
 {
+    std::vector<std::string> files; // each file's name escaped once
+    files.reserve(census.files.size());
+    for (const std::string& f : census.files)
+        files.push_back(EscapeControls(f));
     std::string out;
     for (const tbcode::CensusEntry& g : census.guids) {
         if (problemsOnly && !g.duplicate && !g.placeholder)
@@ -53,9 +57,17 @@ std::string CensusAsText(const tbcode::GuidCensus& census, bool problemsOnly)
         if (g.known)
             out += "  known: " + EscapeControls(g.known->name) + " (" + EscapeControls(g.known->source) + ")";
         out += '\n';
-        for (const tbcode::GuidPlaceIn& p : g.places)
-            out += "  " + EscapeControls(census.files[p.file]) + ":" + std::to_string(p.line) + ":" +
-                   std::to_string(p.column) + "  " + tbcode::PlaceName(p.place) + "\n";
+        for (const tbcode::GuidPlaceIn& p : g.places) {
+            out += "  ";
+            out += files[p.file];
+            out += ':';
+            out += std::to_string(p.line);
+            out += ':';
+            out += std::to_string(p.column);
+            out += "  ";
+            out += tbcode::PlaceName(p.place);
+            out += '\n';
+        }
     }
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include "guid/GuidFacts.h"
 
+#include <string_view>
+
 
 namespace tbcode {
 
@@ -14,7 +16,7 @@ int HexValue(char c)
 
 // A group of digits that is one digit repeated, or counts up or down by one
 // (in decimal or in hex: "6789", "789a" and "9012" all count up).
-bool Patterned(const std::string& group)
+bool Patterned(std::string_view group)
 {
     bool same = true, up = true, down = true, upDecimal = true;
     for (std::size_t i = 1; i < group.size(); ++i) {
@@ -37,13 +39,14 @@ std::optional<std::string> PlaceholderReason(const std::string& digits)
     if (facts.max)
         return "the max GUID";
     static constexpr std::size_t kGroups[5][2] = {{0, 8}, {8, 4}, {12, 4}, {16, 4}, {20, 12}};
+    const std::string_view all(digits);
     bool patterned = true;
     for (const auto& g : kGroups)
-        patterned = patterned && Patterned(digits.substr(g[0], g[1]));
+        patterned = patterned && Patterned(all.substr(g[0], g[1]));
     if (patterned)
         return "digits in runs or in sequence";
     for (std::size_t period = 1; period <= 8; period *= 2)
-        if (digits.substr(0, 32 - period) == digits.substr(period))
+        if (all.substr(0, 32 - period) == all.substr(period))
             return "a short run of digits repeated";
     bool seen[16] = {};
     std::size_t different = 0;
