@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wine fonts-liberation poppler-utils
   lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
-  zsh uuid-runtime
+  zsh uuid-runtime ripgrep
 )
 
 missing=()

@@ -29,6 +29,9 @@ int CmdImport(const Args& args);
 int CmdCheck(const Args& args);
 int CmdCompact(const Args& args);
 int CmdInspect(const Args& args);
+int CmdScan(const Args& args);
+int CmdRekey(const Args& args);
+int CmdNames(const Args& args);
 
 // The --help text of a command, or of the tool for "".
 const char* HelpText(const std::string& command);

@@ -4,6 +4,8 @@
 #include "cli/Diagnostics.h"
 #include "cli/GuidForms.h"
 #include "cli/GuidInput.h"
+#include "cli/GuidNames.h"
+#include "cli/StoreChoice.h"
 #include "cli/Output.h"
 #include "guid/GuidFacts.h"
 #include "guid/GuidLayouts.h"
@@ -24,7 +26,8 @@ std::string VariantText(const GuidFacts& facts)
     return VariantName(facts.variant);
 }
 
-std::string AsText(const std::string& plain, const GuidFacts& facts, bool lower)
+std::string AsText(const std::string& plain, const GuidFacts& facts, bool lower,
+                   const std::optional<tbcode::KnownGuid>& known)
 {
     auto line = [](const char* name, const std::string& value) {
         std::string out = name;
@@ -45,12 +48,17 @@ std::string AsText(const std::string& plain, const GuidFacts& facts, bool lower)
     }
     if (facts.node)
         out += line("node:", *facts.node);
+    if (known) {
+        out += line("name:", EscapeControls(known->name));
+        out += line("source:", EscapeControls(known->source));
+    }
     for (const GuidLayoutInfo& info : GuidLayouts())
         out += line((std::string(info.name) + ":").c_str(), GuidToLayout(info.layout, GuidToHex(plain), lower));
     return out;
 }
 
-std::string AsJson(const std::string& plain, const GuidFacts& facts, bool lower)
+std::string AsJson(const std::string& plain, const GuidFacts& facts, bool lower,
+                   const std::optional<tbcode::KnownGuid>& known)
 {
     nlohmann::ordered_json o;
     o["guid"] = plain;
@@ -67,23 +75,28 @@ std::string AsJson(const std::string& plain, const GuidFacts& facts, bool lower)
         o["clock_sequence"] = *facts.clockSequence;
     if (facts.node)
         o["node"] = *facts.node;
+    if (known) {
+        o["name"] = known->name;
+        o["source"] = known->source;
+    }
     nlohmann::ordered_json layouts;
     for (const GuidLayoutInfo& info : GuidLayouts())
         layouts[info.name] = GuidToLayout(info.layout, GuidToHex(plain), lower);
     o["layouts"] = layouts;
-    return o.dump();
+    return o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 } // namespace
 
 int CmdInspect(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"json", false}, kFromOption, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, {{"json", false}, kFromOption, kLowerOption, kStoreOption});
     const bool json = parsed.Has("json");
     const bool lower = parsed.Has("lower");
     std::string out;
     bool refused = false;
     std::size_t shown = 0;
+    GuidNamer namer(NamingStore(parsed));
     for (const GuidInput& input : GuidInputs(parsed, "a GUID (or - for standard input)")) {
         if (!input.reading.accepted) {
             Complain(Quoted(input.text) + " is refused: " + input.reading.why);
@@ -92,10 +105,11 @@ int CmdInspect(const Args& args)
         }
         const std::string plain = InCase(GuidToPlain(input.reading.digits), lower);
         const GuidFacts facts = InspectGuid(input.reading.digits);
+        const auto known = namer.Find(input.reading.digits);
         if (json)
-            out += (shown ? ",\n  " : "[\n  ") + AsJson(plain, facts, lower);
+            out += (shown ? ",\n  " : "[\n  ") + AsJson(plain, facts, lower, known);
         else
-            out += (shown ? "\n" : "") + AsText(plain, facts, lower);
+            out += (shown ? "\n" : "") + AsText(plain, facts, lower, known);
         ++shown;
     }
     if (refused)

@@ -10,6 +10,8 @@
 #include "guid/Guidformat.h"
 #include "cli/HeaderExport.h"
 #include "cli/Output.h"
+#include "cli/GuidNames.h"
+#include "cli/StoreChoice.h"
 #include "cli/StoreFile.h"
 #include "cli/TextFold.h"
 
@@ -23,38 +25,17 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 namespace tbcli {
 
 namespace {
 
-const OptionSpec kStoreOption{"store", true};
+const OptionSpec kAllowDuplicateOption{"allow-duplicate", false};
 
 using tbstore::CheckDescription;
 using tbstore::CheckId;
 using tbstore::StoreLocation;
-
-// The store named with --store, or the window's own. Only the window's own
-// store is made when it is missing; before that, reading it finds nothing.
-StoreLocation StorePath(const ParsedArgs& parsed)
-{
-    if (const auto path = parsed.Value("store")) {
-        if (path->empty())
-            throw UsageError{"--store needs a file name"};
-        return tbstore::NamedStoreLocation(*path);
-    }
-    StoreLocation location = tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
-    if (location.path.empty())
-        throw CommandFailure{"the user's data folder is unknown (HOME and XDG_DATA_HOME are unset, or its "
-                             "name is longer than 255 characters); name the store file with --store PATH"};
-    return location;
-}
-
-// false for the window's own store before it is first made: nothing stored yet.
-bool StoreThere(const StoreLocation& location)
-{
-    return !location.isDefault || tbstore::StoreSession::Exists(location.path);
-}
 
 StoredEntries ReadEntries(const StoreLocation& location)
 {
@@ -161,6 +142,20 @@ std::string GuidForAdd(const ParsedArgs& parsed)
     return GuidOperand(parsed.Operands()[0] == "-" ? ReadWholeFile("-") : parsed.Operands()[0], "the GUID");
 }
 
+// The name library's name of a GUID a search names, as a line of its own.
+bool PrintLibraryName(const std::string& digits, bool lower)
+{
+    const std::string path = UserNameLibraryPath();
+    if (path.empty())
+        return false;
+    const auto named = tbstore::NameLibrary(path).Find(digits);
+    if (!named)
+        return false;
+    WriteOut(InCase(GuidToPlain(digits), lower) + "  " + EscapeControls(named->name) + "  (" +
+             EscapeControls(named->source) + ")\n");
+    return true;
+}
+
 } // namespace
 
 int CmdList(const Args& args)
@@ -198,7 +193,11 @@ int CmdFind(const Args& args)
                 found.push_back(e);
     }
     PrintEntries(found, style, parsed);
-    return found.empty() ? kExitFailed : kExitOk;
+    bool named = false;
+    if (style == ListStyle::Text)
+        if (const GuidReading reading = ReadGuidText(wanted); reading.accepted)
+            named = PrintLibraryName(reading.digits, parsed.Has("lower"));
+    return found.empty() && !named ? kExitFailed : kExitOk;
 }
 
 int CmdShow(const Args& args)
@@ -219,7 +218,8 @@ int CmdShow(const Args& args)
 
 int CmdAdd(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"id", true}, {"description", true}});
+    const auto parsed = ParsedArgs::Parse(
+        args, {kStoreOption, kWaitOption, {"id", true}, {"description", true}, kAllowDuplicateOption});
     StoredEntry entry;
     entry.guid = GuidForAdd(parsed);
     entry.description = parsed.Value("description").value_or("");
@@ -238,6 +238,10 @@ int CmdAdd(const Args& args)
     } else {
         entry.id = tbstore::NextFreeId(store.Ids());
     }
+    if (!parsed.Has("allow-duplicate"))
+        if (const auto held = tbstore::EntryHoldingGuid(store.Entries(), entry.guid))
+            throw CommandFailure{"the GUID " + entry.guid + " is already stored under ID " + Quoted(held->id) +
+                                 " (--allow-duplicate stores it again); nothing was stored"};
     store.Put(entry);
     store.Close();
     WriteOut(entry.id + "\n");
@@ -291,7 +295,8 @@ int CmdExport(const Args& args)
 int CmdImport(const Args& args)
 {
     const auto parsed =
-        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"replace", false}, {"json", false}, {"csv", false}});
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"replace", false}, {"json", false}, {"csv", false},
+                                 kAllowDuplicateOption});
     const std::string file = OneOperand(parsed, "a FILE to import (or - for standard input)");
     if (parsed.Has("json") && parsed.Has("csv"))
         throw UsageError{"--json and --csv exclude each other"};
@@ -343,6 +348,22 @@ int CmdImport(const Args& args)
             if (store.Find(e.id))
                 throw CommandFailure{file + ": an entry with ID '" + e.id +
                                      "' is already stored (--replace replaces it); nothing was imported"};
+    }
+    if (!parsed.Has("allow-duplicate")) {
+        // A GUID already stored under another ID, or twice in the file. An
+        // entry that --replace replaces does not count.
+        std::unordered_map<std::string, std::pair<std::string, bool>> held; // GUID key: ID, stored
+        for (const StoredEntry& e : store.Entries())
+            if (!parsed.Has("replace") || !seen.count(e.id))
+                held.try_emplace(tbstore::GuidKey(e.guid), e.id, true);
+        for (const StoredEntry& e : entries) {
+            const auto [it, added] = held.try_emplace(tbstore::GuidKey(e.guid), e.id, false);
+            if (!added)
+                throw CommandFailure{file + ": the GUID " + e.guid + " of ID " + Quoted(e.id) + " is " +
+                                     (it->second.second ? "already stored" : "in the file too") + " under ID " +
+                                     Quoted(it->second.first) +
+                                     " (--allow-duplicate stores it again); nothing was imported"};
+        }
     }
     for (const StoredEntry& e : entries)
         store.Put(e);

@@ -125,4 +125,24 @@ std::string NextFreeId(const std::vector<std::string>& ids)
     return ThreeDigits(n);
 }
 
+std::string GuidKey(const std::string& text)
+{
+    std::string digits;
+    for (char c : text)
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))
+            digits += c;
+        else if (c >= 'A' && c <= 'F')
+            digits += char(c + 32);
+    return digits;
+}
+
+std::optional<StoredEntry> EntryHoldingGuid(const StoredEntries& entries, const std::string& guid)
+{
+    const std::string wanted = GuidKey(guid);
+    for (const StoredEntry& e : entries)
+        if (GuidKey(e.guid) == wanted)
+            return e;
+    return std::nullopt;
+}
+
 } // namespace tbstore

@@ -2,6 +2,8 @@
 // The rules of the stored entries, the same for the window and the command
 // line tool: which IDs and descriptions the store file can keep, the order of
 // the stored list, and the ID proposed for a new entry.
+#include "store/StoredEntry.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -41,5 +43,13 @@ struct KeyLess {
 // stop on a number that is held; the proposal then moves on until it names no
 // ID of `ids`. `ids` may come in any order.
 std::string NextFreeId(const std::vector<std::string>& ids);
+
+// What tells GUIDs apart: the hex digits of the text, lower case. Two texts
+// name the same GUID when their keys are equal, whatever their form.
+std::string GuidKey(const std::string& guid);
+// The entry of `entries` that already holds the GUID `guid`, compared by its
+// 32 hex digits whatever their letter case or form; nothing when none does.
+// The command line tool refuses to store a GUID twice; the window does not.
+std::optional<StoredEntry> EntryHoldingGuid(const StoredEntries& entries, const std::string& guid);
 
 } // namespace tbstore

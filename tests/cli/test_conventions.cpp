@@ -54,6 +54,9 @@ TEST_F(Conventions, EveryCommandFailsTheSameWay)
                     V{badJson, "--store", s}}},
         {"check", {na, V{s, "--bogus"}, V{s, "--store", s}, V{garbage}}},
         {"compact", {na, V{s, "--bogus"}, V{s, "--store", s}, V{garbage}}},
+        {"scan", {na, V{"--bogus"}, V{"--store", ""}, V{folder.File("missing")}}},
+        {"rekey", {na, V{"--bogus"}, V{"--map", ""}, V{"--undo", badJson, folder.Path()}}},
+        {"names", {V{}, V{"list", "--bogus"}, V{"frob"}, V{"forget", "not-a-guid"}}},
     };
     const std::string before = ReadFileBytes(store);
     for (const auto& row : table) {
@@ -97,7 +100,8 @@ TEST_F(Conventions, VersionQuietAndStatusLines)
         EXPECT_EQ(v.out.rfind("tallybox-cli ", 0), 0u) << v.out;
         EXPECT_EQ(v.out.find('\n'), v.out.size() - 1);
     }
-    const std::string json = "[{\"id\": \"010\", \"guid\": \"" + kGuid + "\"}]";
+    // A GUID not stored yet: import refuses one that is.
+    const std::string json = "[{\"id\": \"010\", \"guid\": \"3C4D5E6F-7081-4293-A4B5-C6D7E8F90A1B\"}]";
     const CliResult loud = RunCli({"import", "-", "--json", "--store", store}, json);
     EXPECT_EQ(loud.status, 0) << loud.err;
     EXPECT_EQ(loud.out, "");

@@ -94,7 +94,7 @@ TEST_F(StoreCommands, AddFindShowDeleteRoundTrip)
     EXPECT_EQ(Cli({"add", "--id", "003", "-"}, "  " + kGuidB + "\r\n").out, "003\n");
     const CliResult fresh = Cli({"add", "--description", "Na\xC3\xAFve"});
     EXPECT_EQ(fresh.out, "002\n") << fresh.err;
-    EXPECT_EQ(Cli({"add", "--id", "k9", "0a1b2c3d4e5f60718293a4b5c6d7e8f9"}).status, 0);
+    EXPECT_EQ(Cli({"add", "--id", "k9", "--allow-duplicate", "0a1b2c3d4e5f60718293a4b5c6d7e8f9"}).status, 0);
 
     const CliResult show = Cli({"show", "001", "--form", "registry"});
     EXPECT_EQ(show.out, "{" + kGuidA + "}\n");
@@ -124,8 +124,8 @@ TEST_F(StoreCommands, AddFindShowDeleteRoundTrip)
     EXPECT_EQ(Cli({"add"}).out, "003\n"); // the gap is proposed again
 
     // IDs that map to one C name still give a header that compiles.
-    ASSERT_EQ(Cli({"add", "--id", "a-b", kGuidA}).status, 0);
-    ASSERT_EQ(Cli({"add", "--id", "a_b", kGuidB}).status, 0);
+    ASSERT_EQ(Cli({"add", "--id", "a-b", "--allow-duplicate", kGuidA}).status, 0);
+    ASSERT_EQ(Cli({"add", "--id", "a_b", "--allow-duplicate", kGuidB}).status, 0);
     const std::string header = Cli({"export", "--header"}).out;
     EXPECT_NE(header.find("DEFINE_GUID(GUID_a_b, "), std::string::npos) << header;
     EXPECT_NE(header.find("DEFINE_GUID(GUID_a_b_2, "), std::string::npos) << header;
@@ -279,13 +279,13 @@ TEST_F(StoreCommands, ProposesTheNextIdAndRefusesDescriptionsAsTheWindowDoes)
             std::string csv = "id,guid\n";
             for (const std::string& id : c.ids)
                 csv += id + "," + kGuidA + "\n";
-            ASSERT_EQ(RunCli({"import", "-", "--csv", "--store", at}, csv).status, 0);
+            ASSERT_EQ(RunCli({"import", "-", "--csv", "--allow-duplicate", "--store", at}, csv).status, 0);
         }
         const CliResult add = RunCli({"add", kGuidB, "--store", at});
         EXPECT_EQ(add.out, c.expected + "\n") << ::testing::PrintToString(c.ids).substr(0, 60) << add.err;
     }
     for (const auto& c : entrycases::DescriptionCases()) {
-        const CliResult add = Cli({"add", kGuidB, "--description", c.text});
+        const CliResult add = Cli({"add", kGuidB, "--allow-duplicate", "--description", c.text});
         EXPECT_EQ(add.status == 0, c.accepted) << ::testing::PrintToString(c.text) << add.err;
     }
 }

@@ -5,7 +5,7 @@ _tallybox_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="new form inspect list find show add delete export import check compact help"
+    local commands="new form inspect list find show add delete export import check compact scan rekey names help"
     local layouts="urn windows-hex ldap immutable-id base64 base64url mysql-swap msi-packed oid decimal ulid dotnet-x idl"
 
     if [[ $COMP_CWORD -eq 1 ]]; then
@@ -27,7 +27,7 @@ _tallybox_cli()
         --namespace)
             COMPREPLY=($(compgen -W "dns url oid x500" -- "$cur"))
             return ;;
-        --store|-o|--output)
+        --store|-o|--output|--map|--undo|--source)
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
@@ -39,16 +39,24 @@ _tallybox_cli()
     case $command in
         new) options="--count -n --form --v7 --at --bound --v3 --v5 --namespace --name --lower --json --copy" ;;
         form) options="--form --from --lower" ;;
-        inspect) options="--json --from --lower" ;;
+        inspect) options="--json --from --lower --store" ;;
         list) options="--store --json --csv --lower" ;;
         find) options="--store --json --csv --from --lower" ;;
         show) options="--store --form --json --lower" ;;
-        add) options="--store --wait --id --description" ;;
+        add) options="--store --wait --id --description --allow-duplicate" ;;
         delete) options="--store --wait" ;;
         export) options="--json --csv --header --store --output -o --lower" ;;
-        import) options="--store --wait --replace --json --csv" ;;
+        import) options="--store --wait --replace --allow-duplicate --json --csv" ;;
         check) options="--store" ;;
         compact) options="--store --wait" ;;
+        scan) options="--store --bare --json --problems" ;;
+        rekey) options="--store --bare --dry-run -n --map --undo" ;;
+        names)
+            if [[ $COMP_CWORD -eq 2 ]]; then
+                COMPREPLY=($(compgen -W "import list find forget" -- "$cur"))
+                return
+            fi
+            options="--json --csv --source" ;;
         help)
             [[ $COMP_CWORD -eq 2 ]] && COMPREPLY=($(compgen -W "$commands" -- "$cur"))
             return ;;
@@ -58,7 +66,8 @@ _tallybox_cli()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
-    elif [[ $command == import || $command == check || $command == compact ]]; then
+    elif [[ $command == import || $command == check || $command == compact || $command == scan ||
+            $command == rekey || ($command == names && ${COMP_WORDS[2]} == import) ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
     fi

@@ -1,0 +1,55 @@
+#pragma once
+// Finds GUIDs in the text of a source file, in every form they are written:
+// the dashed form bare, in braces, in parentheses, after "urn:uuid:" and in
+// an IDL "uuid(...)"; the value lists of the C and C++ declarations
+// ("static const GUID", DEFINE_GUID, IMPLEMENT_OLECREATE) and those lists
+// alone (a GUID's fields in braces, as .NET's "X" format writes them too);
+// and, when asked, a word of 32 hex digits (hashes look the same).
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tbcode {
+
+enum class GuidPlace {
+    Dashed,        // 8-4-4-4-12, in quotes or anywhere else
+    Braced,        // {8-4-4-4-12}
+    Parenthesised, // (8-4-4-4-12)
+    Urn,           // urn:uuid:8-4-4-4-12
+    IdlUuid,       // uuid(8-4-4-4-12)
+    StaticConst,   // static const GUID name = {0x..., 0x..., 0x..., {0x.., ...}};
+    DefineGuid,    // DEFINE_GUID(name, 0x..., ...);
+    OleCreate,     // IMPLEMENT_OLECREATE(class, "name", 0x..., ...)
+    FieldList,     // {0x..., 0x..., 0x..., {0x.., ...}} alone
+    ValueList,     // 0x..., 0x..., 0x..., 0x.., ... (eleven values) alone
+    Bare,          // 32 hex digits, only when asked for
+};
+
+// "dashed", "braced", "parenthesised", "urn", "uuid()", "static const GUID",
+// "DEFINE_GUID", "IMPLEMENT_OLECREATE", "field list", "value list", "bare".
+const char* PlaceName(GuidPlace place);
+
+struct GuidHit {
+    std::size_t offset = 0; // the text whose hex digits are the GUID's
+    std::size_t length = 0;
+    std::size_t line = 0;   // of the offset, from 1
+    std::size_t column = 0; // bytes into the line, from 1
+    GuidPlace place = GuidPlace::Dashed;
+    std::string digits;     // the GUID's 32 hex digits, lower case
+};
+
+// Hex digits (any text) in lower case.
+std::string LowerDigits(std::string digits);
+
+// Every GUID in `text`, in the order they stand. `bare`: also words of
+// exactly 32 hex digits.
+std::vector<GuidHit> FindGuids(std::string_view text, bool bare);
+
+// The text of `hit` (text.substr(hit.offset, hit.length)) written for the
+// GUID `digits` instead: the same form, the same letter case, the same
+// prefixes and separators; in value lists each value keeps its width when
+// the new value fits in it.
+std::string RewriteHit(std::string_view hitText, GuidPlace place, const std::string& digits);
+
+} // namespace tbcode

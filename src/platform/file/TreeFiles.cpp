@@ -1,0 +1,134 @@
+#include "platform/file/TreeFiles.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tbfile {
+
+namespace {
+
+PathKind KindOf(mode_t mode)
+{
+    return S_ISREG(mode) ? PathKind::Regular : S_ISDIR(mode) ? PathKind::Folder : S_ISLNK(mode) ? PathKind::Link
+                                                                                              : PathKind::Other;
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> ListFolder(const std::string& folder)
+{
+    Result<std::vector<FolderEntry>> r;
+    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+    if (d == nullptr) {
+        r.error = FromErrno(errno);
+        return r;
+    }
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (dirent* e = readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        FolderEntry entry{n, PathKind::Other};
+        switch (e->d_type) {
+        case DT_REG: entry.kind = PathKind::Regular; break;
+        case DT_DIR: entry.kind = PathKind::Folder; break;
+        case DT_LNK: entry.kind = PathKind::Link; break;
+        case DT_UNKNOWN: {
+            struct stat st {};
+            entry.kind = lstat((prefix + n).c_str(), &st) == 0 ? KindOf(st.st_mode) : PathKind::None;
+            break;
+        }
+        default: break;
+        }
+        r.value.push_back(std::move(entry));
+    }
+    closedir(d);
+    return r;
+}
+
+Result<std::string> ReadRegularFile(const std::string& path)
+{
+    Result<std::string> r;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        r.error = errno == ELOOP ? kErrAccessDenied : FromErrno(errno);
+        return r;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.error = kErrAccessDenied;
+        return r;
+    }
+    // The length the file had when opened; an empty one (as files of /proc
+    // say they are) is read until its end.
+    r.value.resize(size_t(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == r.value.size()) {
+            if (st.st_size > 0)
+                break;
+            r.value.resize(got + 65536);
+        }
+        const ssize_t n = ::read(fd, r.value.data() + got, r.value.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            r.error = FromErrno(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    r.value.resize(got);
+    ::close(fd);
+    return r;
+}
+
+Result<unsigned> ModeOf(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return {0, FromErrno(errno)};
+    if (!S_ISREG(st.st_mode))
+        return {0, kErrAccessDenied};
+    return {unsigned(st.st_mode & 07777), 0};
+}
+
+int32_t ReplaceFile(const std::string& path, const std::string& bytes, unsigned mode)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return kErrAccessDenied;
+    FileLayer& files = RealFiles();
+    const std::string folder = FolderOf(path);
+    std::string temp;
+    auto made = files.CreateTemp(folder, ".tallybox-", &temp);
+    if (!made.ok())
+        return made.error;
+    int32_t error = 0;
+    if (!bytes.empty()) {
+        const IoResult written = made.value->WriteAt(bytes.data(), int64_t(bytes.size()), 0);
+        error = written.error;
+        if (error == 0 && written.value != int64_t(bytes.size()))
+            error = kErrDiskFull;
+    }
+    if (error == 0)
+        error = made.value->SetMode(mode);
+    if (error == 0)
+        error = made.value->Sync();
+    made.value.reset();
+    if (error == 0)
+        error = files.Rename(temp, path);
+    if (error != 0) {
+        files.Remove(temp);
+        return error;
+    }
+    return files.SyncFolder(folder);
+}
+
+}  // namespace tbfile
