@@ -13,6 +13,7 @@ PACKAGES=(
   lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
   zsh uuid-runtime
+  xvfb xauth openbox
 )
 
 missing=()

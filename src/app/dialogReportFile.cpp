@@ -189,9 +189,7 @@ void TdlgReportFile::FormShow()
         try {
             TWinPos pos(x(), y(), width(), height());
             FDataFile->ReadWinPos(WinPosKey, pos);
-            const QRect bounds = FitToScreen(this, pos.left, pos.top, pos.width, height());
-            move(bounds.topLeft());
-            resize(bounds.width(), height());
+            PlaceWindow(this, pos.left, pos.top, pos.width, height());
             char name[512];
             FDataFile->ReadString(FileNameKey, name, int32_t(sizeof name));
             ebxReportFileName->setText(QString::fromStdString(Cp1252ToUtf8(name)));

@@ -119,7 +119,7 @@ void TdlgStore::Setup(TfrmMain* main)
     TWinPos pos(x(), y(), width(), height());
     if (main && main->FDataFile)
         main->FDataFile->File().ReadWinPos(FWinPosKey, pos);
-    move(FitToScreen(this, pos.left, pos.top, width(), height()).topLeft());
+    PlaceWindow(this, pos.left, pos.top, width(), height());
 }
 
 QString TdlgStore::NextFreeID() const

@@ -488,9 +488,7 @@ void TfrmMain::FormCreate()
             cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
             cbxFormat->blockSignals(false);
         });
-    const QRect bounds = FitToScreen(this, pos.left, pos.top, pos.width, pos.height);
-    move(bounds.topLeft());
-    resize(bounds.size());
+    PlaceWindow(this, pos.left, pos.top, pos.width, pos.height);
 
     if (FDataFile)
         CreationStep([this] { LoadStoredList(); });
