@@ -592,7 +592,9 @@ bool TfrmMain::event(QEvent* e)
 {
     // The window is activated for the first time right after it is first shown;
     // later activations (back from a dialog or another program) change nothing.
-    if (e->type() == QEvent::WindowActivate && !FActivated) {
+    // Without a window manager no activation may come: the first showing
+    // counts as well, whichever comes first.
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && !FActivated) {
         FActivated = true;
         FormActivate();
     }
@@ -625,9 +627,14 @@ void TfrmMain::ShowGuid(const QString& text)
     SetDisplayText(FromBytes(GuidToFormat(cbxFormat->currentIndex(), plain)));
 }
 
+bool TfrmMain::GuidShown() const
+{
+    return !FCurrentGuid.isEmpty() && !mmoGuid->document()->isEmpty();
+}
+
 void TfrmMain::UpdateCommandStates()
 {
-    const bool shown = !mmoGuid->document()->isEmpty();
+    const bool shown = GuidShown();
     actCopy->setEnabled(shown);
     actStore->setEnabled(shown && FDataFile);
     actDelete->setEnabled(SelectedRow() >= 0);
@@ -670,7 +677,7 @@ void TfrmMain::actCopyExecute()
     mmoGuid->setFocus();
     mmoGuid->selectAll();
     const QString text = DisplayText();
-    if (text.isEmpty())
+    if (text.isEmpty() || !GuidShown())
         return;
     QGuiApplication::clipboard()->setText(text);
 }
@@ -691,7 +698,7 @@ void TfrmMain::actPasteExecute()
 void TfrmMain::actStoreExecute()
 {
     // Without a store file nothing stored could be kept (the Store hint says so).
-    if (mmoGuid->document()->isEmpty() || !FDataFile)
+    if (!GuidShown() || !FDataFile)
         return;
     try {
         dlgStore = new TdlgStore(this);

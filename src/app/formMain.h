@@ -113,6 +113,9 @@ public:
 
     void GenerateGuid();
     void ShowGuid(const QString& text);
+    // Whether the display shows the current GUID (and not the design text,
+    // nor nothing): only then are Copy and Store enabled and do anything.
+    bool GuidShown() const;
     void UpdateCommandStates();
     QString ReadClipboardText() const;
     bool AcceptPastedGuid(QString& text) const;

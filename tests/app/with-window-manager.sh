@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a test program on a private X server (Xvfb) under the openbox window
-# manager, so that windows get real frames:
-#   with-window-manager.sh <program> [arguments]
+# manager, so that windows get real frames; with --none, on the bare server:
+#   with-window-manager.sh [--none] <program> [arguments]
 # Exits 77 (skipped) when Xvfb or openbox is not installed.
 set -euo pipefail
-for tool in Xvfb openbox; do
+manager=openbox
+[ "${1:-}" = --none ] && { manager=""; shift; }
+for tool in Xvfb $manager; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" >&2; exit 77; }
 done
 work=$(mktemp -d)
@@ -28,11 +30,13 @@ export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
 # openbox runs its start-up command once it manages the screen. Its own files
 # go to a private home.
-mkdir -p "$work/home"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home" XDG_CACHE_HOME="$work/home" \
-  openbox --startup "touch $work/managing" >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do [ -e "$work/managing" ] && break; sleep 0.1; done
-[ -e "$work/managing" ] || { echo "openbox did not start" >&2; exit 1; }
+if [ -n "$manager" ]; then
+  mkdir -p "$work/home"
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home" XDG_CACHE_HOME="$work/home" \
+    openbox --startup "touch $work/managing" >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do [ -e "$work/managing" ] && break; sleep 0.1; done
+  [ -e "$work/managing" ] || { echo "openbox did not start" >&2; exit 1; }
+fi
 
 QT_QPA_PLATFORM=xcb "$@"

@@ -1,15 +1,22 @@
-// Under a real window manager windows get frames: a window comes back exactly
-// where it was closed (its frame's corner, its client size), however often the
-// program is started, and restored bounds keep the frame on the screen. Run
-// by with-window-manager.sh on Xvfb under openbox.
+// The window on a real X server, started by with-window-manager.sh on Xvfb.
+// Under a window manager windows get frames: a window comes back exactly where
+// it was closed (its frame's corner, its client size), however often the
+// program is started, and restored bounds keep the frame on the screen.
+// Without a window manager nothing activates windows or hands focus on: the
+// window still clears its design text, and gets the focus back after a box.
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"
+#include "app/EntryModel.h"
 #include "app/ExePaths.h"
 #include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
@@ -137,6 +144,55 @@ TEST_F(WindowPlacement, DialogsComeBackWhereTheyWereClosed)
     }
     EXPECT_EQ(Kept("~WP_DS_", StorePath(folders)).topLeft(), QPoint(250, 200));
     EXPECT_EQ(Kept("~WP_DRF", StorePath(folders)).topLeft(), QPoint(150, 350));
+}
+
+class NoWindowManager : public WindowPlacement {
+};
+
+TEST_F(NoWindowManager, DesignTextIsGoneOnceShownAndNeverCopiedOrStored)
+{
+    WriteStore({});
+    QApplication::clipboard()->clear();
+    auto w = std::make_unique<TfrmMain>();
+    // Before it is shown the display holds its design text; Copy and Store
+    // take nothing from it.
+    w->actCopy->trigger();
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+    bool storeShown = false;
+    WhenModal([&](QWidget* dialog) {
+        storeShown = true;
+        dialog->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    w->actStore->trigger();
+    ClearModalHook();
+    EXPECT_FALSE(storeShown);
+    EXPECT_EQ(w->FEntries->rowCount(), 0);
+
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_TRUE(w->mmoGuid->toPlainText().isEmpty());
+    EXPECT_FALSE(w->actCopy->isEnabled());
+    EXPECT_FALSE(w->actStore->isEnabled());
+}
+
+TEST_F(NoWindowManager, FocusComesBackAfterAMessageBox)
+{
+    WriteStore({});
+    auto w = std::make_unique<TfrmMain>();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QApplication::clipboard()->setText(QStringLiteral("not a GUID"));
+    bool shown = false;
+    WhenModal([&](QWidget* box) {
+        shown = QTest::qWaitForWindowActive(box);
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+    });
+    w->actPaste->trigger();
+    ClearModalHook();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    EXPECT_EQ(QGuiApplication::focusWindow(), w->windowHandle());
 }
 
 } // namespace
