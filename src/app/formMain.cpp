@@ -126,7 +126,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     NameMainWindowControls(this);
 
     setMinimumSize(Scaled(520), Scaled(310));
-    resize(Scaled(597), Scaled(467) + MainMenu1->sizeHint().height());
+    // The designed client area, or taller where the toolbar and the status
+    // bar take more than designed, so that the display and the group box
+    // keep their designed heights.
+    const int designed = Scaled(467) + MainMenu1->sizeHint().height();
+    const int needed = MainMenu1->sizeHint().height() + ToolBar->sizeHint().height() +
+                       Scaled(8) + Scaled(73) + Scaled(6) + Scaled(313) + Scaled(6) + StatusBar->sizeHint().height();
+    resize(Scaled(597), std::max(designed, needed));
 
     std::memset(FWinPosKey, 0, sizeof FWinPosKey);
     std::memcpy(FWinPosKey, "~WP_MW_", 7); // bounded to the buffer, zero kept
@@ -278,11 +284,11 @@ void TfrmMain::BuildToolBar()
         b->setObjectName(QLatin1String(name));
         if (action)
             b->setDefaultAction(action);
-        b->setAutoRaise(false);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setFixedSize(Scaled(39), Scaled(40));
         b->setIconSize(ToolBar->iconSize());
         ToolBar->addWidget(b);
+        b->setAutoRaise(false); // raised, not flat: after joining the toolbar, which makes its buttons flat
         return b;
     };
 
@@ -383,7 +389,10 @@ void TfrmMain::BuildClientArea()
     connect(FEntries, &QAbstractItemModel::rowsInserted, this, &TfrmMain::lvStoredChange);
     lvStored->viewport()->installEventFilter(this);
     groupLayout->addWidget(lvStored);
-    layout->addWidget(gbStored, 1);
+    // The group box keeps its designed height at the bottom (placed by
+    // eventFilter); the space above it grows and shrinks with the window.
+    layout->addStretch(1);
+    client->installEventFilter(this);
 
     setCentralWidget(client);
 }
@@ -460,13 +469,19 @@ void TfrmMain::FormCreate()
     // file, the settings it holds and the list; everything else still runs.
     CreationStep([this] { WriteInstanceHandle(WindowHandle(this)); });
 
-    // The designed widths, or more where the list's font needs it to show a
-    // three-digit ID, its heading and a whole GUID.
+    // The designed widths in the screen's own pixels, whatever Qt's scaling,
+    // or more where the list's font needs it to show a three-digit ID, its
+    // heading and a whole GUID.
     const QFontMetrics listText(lvStored->font());
     const int padding = 2 * lvStored->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    lvStored->setColumnWidth(0, std::max({40, listText.horizontalAdvance(QStringLiteral("000")) + padding,
-                                          lvStored->header()->sectionSizeHint(0)}));
-    lvStored->setColumnWidth(1, std::max(320, listText.horizontalAdvance(QString(36, QLatin1Char('D'))) + padding));
+    const auto screenPixels = [this](int pixels) { return qRound(pixels / devicePixelRatioF()); };
+    const QHeaderView* header = lvStored->header();
+    const int heading = header->fontMetrics().horizontalAdvance(FEntries->headerData(0, Qt::Horizontal).toString()) +
+                        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + padding;
+    lvStored->setColumnWidth(
+        0, std::max({screenPixels(40), listText.horizontalAdvance(QStringLiteral("000")) + padding, heading}));
+    lvStored->setColumnWidth(
+        1, std::max(screenPixels(320), listText.horizontalAdvance(QString(36, QLatin1Char('D'))) + padding));
 
     const QString program = QString::fromStdString(ProgramFile());
     ExePath = QString::fromStdString(ProgramFolder());
@@ -582,6 +597,16 @@ void TfrmMain::CloseOnRequest()
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    // The group box is aligned to the bottom of the client area at its designed height.
+    if (watched == centralWidget() && e->type() == QEvent::Resize) {
+        // It never runs under the display: where the window is too short for
+        // both, it gives up height.
+        const QWidget* client = centralWidget();
+        const int border = Scaled(6);
+        const int belowDisplay = client->layout()->contentsMargins().top() + mmoGuid->height() + Scaled(6);
+        const int height = std::max(0, std::min(Scaled(313), client->height() - border - belowDisplay));
+        gbStored->setGeometry(border, client->height() - border - height, client->width() - 2 * border, height);
+    }
     // A double-click anywhere on the list, after the list has selected what was clicked.
     if (watched == lvStored->viewport() && e->type() == QEvent::MouseButtonDblClick)
         QMetaObject::invokeMethod(this, &TfrmMain::lvStoredDblClick, Qt::QueuedConnection);

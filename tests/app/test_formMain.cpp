@@ -80,6 +80,8 @@ TEST_F(MainWindow, StartsWithEmptyDisplayAndFormatNone)
     EXPECT_EQ(w->lvStored->model()->columnCount(), 3);
     EXPECT_EQ(w->lvStored->model()->headerData(2, Qt::Horizontal), "Description");
     EXPECT_EQ(w->lvStored->columnWidth(1), 320);
+    for (const QToolButton* button : {w->tbbGenerate, w->tbbCopy, w->tbbStore, w->tbbDelete, w->tbbHelp})
+        EXPECT_FALSE(button->autoRaise()) << "raised, not flat: " << button->objectName().toStdString();
 }
 
 TEST_F(MainWindow, NewShowsUpperCaseRandomGuid)
