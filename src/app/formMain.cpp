@@ -15,6 +15,7 @@
 #include "app/dialogAbout.h"
 #include "app/dialogReportFile.h"
 #include "app/dialogStore.h"
+#include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
 #include "guid/Guidformat.h"
 #include "platform/Bcgroupbox.h"
@@ -35,6 +36,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -71,14 +73,26 @@ void SetHint(T* target, const QString& hint)
     target->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+// Text as 8-bit clipboard text holds it: Windows-1252, a character the code
+// page lacks as '?'.
 QString FromBytes(const std::string& bytes)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromStdString(Cp1252ToUtf8(bytes));
 }
 
 std::string ToBytes(const QString& text)
 {
-    return text.toLatin1().toStdString();
+    static const QHash<char32_t, char> bytes = [] {
+        QHash<char32_t, char> table;
+        for (int byte = 0; byte < 256; ++byte)
+            table.insert(Cp1252ToChar(static_cast<unsigned char>(byte)), static_cast<char>(byte));
+        return table;
+    }();
+    std::string out;
+    out.reserve(size_t(text.size()));
+    for (const char32_t c : text.toUcs4())
+        out += bytes.value(c, '?');
+    return out;
 }
 
 const char* const OpenFailureLead = "The store file cannot be opened. Stored GUIDs are not available in this run.\n\n";
