@@ -107,6 +107,8 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
     btnFileDilog->setObjectName(QStringLiteral("btnFileDilog"));
     btnFileDilog->setIcon(QIcon(QStringLiteral(":/folder_open.svg")));
     btnFileDilog->setIconSize(QSize(Scaled(16), Scaled(16)));
+    btnFileDilog->setAccessibleName(QStringLiteral("Choose file"));
+    btnFileDilog->setAccessibleDescription(QStringLiteral("Choose the report file in a file dialog"));
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

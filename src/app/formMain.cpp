@@ -137,6 +137,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     // frame on the display and names for the controls without text.
     OpenMenuBarOnF10(this);
     ShowFocusFrame(mmoGuid);
+    OpenContextMenuOnShiftF10(mmoGuid);
+    OpenContextMenuOnShiftF10(lvStored);
     NameMainWindowControls(this);
 
     setMinimumSize(Scaled(520), Scaled(310));
