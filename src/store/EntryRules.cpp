@@ -53,7 +53,7 @@ std::optional<std::string> CheckId(const std::string& id)
     if (!Utf8ToCp1252(id, bytes))
         return "the ID holds a character that Windows-1252 cannot hold";
     if (bytes.size() > kMaxIdLength)
-        return "the ID '" + id + "' is longer than 7 characters";
+        return "the ID is " + std::to_string(bytes.size()) + " characters long; at most 7 fit";
     if (bytes[0] == '~')
         return "an ID cannot begin with '~' (such keys hold Tallybox's settings)";
     for (unsigned char c : bytes)
