@@ -332,7 +332,6 @@ void TfrmMain::BuildToolBar()
                          QStringLiteral("static const GUID"), QStringLiteral("DEFINE_GUID"),
                          QStringLiteral("IMPLEMENT_OLECREATE (MFC)")});
     cbxFormat->setCurrentIndex(-1);
-    SetHint(cbxFormat, QStringLiteral("GUID format|Format for the GUID display and copy to clipboard"));
     connect(cbxFormat, &QComboBox::activated, this, &TfrmMain::cbxFormatChange);
     lblFormats->setBuddy(cbxFormat);
     // The panel is as wide as designed, or wider when the font needs it to
@@ -547,6 +546,29 @@ int TfrmMain::SelectedRow() const
 {
     const QModelIndexList rows = lvStored->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString TfrmMain::CurrentGuid() const
+{
+    return FCurrentGuid;
+}
+
+std::optional<StoreDialogOwner::Entry> TfrmMain::SelectedEntry() const
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return std::nullopt;
+    return Entry{FEntries->Text(row, EntryModel::IdColumn), FEntries->Text(row, EntryModel::DescriptionColumn)};
+}
+
+std::vector<std::string> TfrmMain::StoredIds() const
+{
+    return FEntries->List().Ids();
+}
+
+TGuidDataFile* TfrmMain::SettingsFile()
+{
+    return FDataFile ? &FDataFile->File() : nullptr;
 }
 
 void TfrmMain::SelectRow(int row)

@@ -80,16 +80,6 @@ bool IsDescriptionChar(char32_t c)
     return c >= 0x20 && c != 0x7F && IsCp1252Char(c);
 }
 
-int CompareListOrder(const std::string& a, const std::string& b)
-{
-    return CompareTextCase(ToStoreText(a).c_str(), ToStoreText(b).c_str());
-}
-
-bool InListOrder(const std::string& a, const std::string& b)
-{
-    return CompareListOrder(a, b) < 0;
-}
-
 bool SameKey(const std::string& a, const std::string& b)
 {
     return CompareTextKeys(ToStoreText(a).c_str(), ToStoreText(b).c_str()) == 0;
