@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tallybox and starts it.
+# Starts Tallybox from the source tree: checks for a graphical session first,
+# then installs what building and running need (nothing when it is there),
+# builds the window, the CLI and the help file, and starts the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Tallybox is a desktop program and needs a graphical session: no DISPLAY or WAYLAND_DISPLAY is set." >&2
-  echo "Run this from a desktop terminal (or set QT_QPA_PLATFORM=offscreen to start it without a screen)." >&2
+  echo "Run this from a terminal of your desktop session. Without one, build and use tallybox-cli:" >&2
+  echo "  bash scripts/setup.sh --run && build/bin/tallybox-cli --help" >&2
   exit 1
 fi
+bash scripts/setup.sh --run
 exec "${BUILD_DIR:-build}/bin/Tallybox"

@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
 # Installs what Tallybox needs to build and test on Debian 12, then configures and
 # builds it. Idempotent: when every package is present it installs nothing.
+#   setup.sh          everything: programs, tests, benchmarks, tools
+#   setup.sh --run    only what building and running the programs need
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Building and running the window, the CLI and the help file.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config file
+  build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6svg6 libgl-dev
   uuid-dev libchm-dev fp-utils nlohmann-json3-dev
+  fonts-dejavu-core fonts-wine fonts-liberation
+)
+# Tests, benchmarks, the package checks and the sanitizer builds.
+TEST_PACKAGES=(
+  file
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  fonts-dejavu-core fonts-wine fonts-liberation poppler-utils
+  poppler-utils
   lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
   zsh uuid-runtime ripgrep
+  xvfb xauth openbox
 )
+RUN_ONLY=false
+[ "${1:-}" = --run ] && RUN_ONLY=true
+$RUN_ONLY || PACKAGES+=("${TEST_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -29,5 +41,12 @@ fi
 
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+if $RUN_ONLY; then
+  # A build folder set up for the tests keeps them; a new one leaves them out.
+  [ -f "$BUILD_DIR/CMakeCache.txt" ] ||
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DTALLYBOX_TESTS=OFF >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)" --target Tallybox tallybox-cli tallybox-clipboard tallybox_help hhctrl
+else
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DTALLYBOX_TESTS=ON >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+fi

@@ -4,6 +4,9 @@
 #include <QFocusFrame>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QShortcut>
 
 void NameMainWindowControls(QWidget* window)
@@ -67,5 +70,22 @@ void OpenMenuBarOnF10(QMainWindow* window)
         QMenuBar* bar = window->menuBar();
         if (!bar->actions().isEmpty())
             bar->setActiveAction(bar->actions().first());
+    });
+}
+
+void OpenContextMenuOnShiftF10(QWidget* widget)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), widget);
+    key->setContext(Qt::WidgetShortcut);
+    QObject::connect(key, &QShortcut::activated, widget, [widget] {
+        QPoint at = widget->rect().center();
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            const QRect item = view->visualRect(view->currentIndex());
+            at = item.isValid() ? item.center() : QPoint(0, 0);
+        } else if (const QRect cursor = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect(); cursor.isValid()) {
+            at = cursor.center();
+        }
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget, &menu);
     });
 }

@@ -14,3 +14,7 @@ void ShowFocusFrame(QWidget* widget);
 
 // F10 opens the window's first menu, as it does on other desktops.
 void OpenMenuBarOnF10(QMainWindow* window);
+
+// Shift+F10 opens the context menu of `widget` while it has the focus, as the
+// Menu key does: at the text cursor, or at the current item of a list.
+void OpenContextMenuOnShiftF10(QWidget* widget);

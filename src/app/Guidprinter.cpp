@@ -42,9 +42,13 @@ QFont ReportPrinterFont()
 namespace {
 
 // Text is placed by the top of its line, the baseline lies `ascent` below.
+// Drawn as the text holds it, one character after the other: a tab takes one
+// character's place, where the painter would move on to its next tab stop.
 void TextOut(QPainter& p, int x, int y, const QString& text)
 {
-    p.drawText(x, y + p.fontMetrics().ascent(), text);
+    QString shown = text;
+    shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    p.drawText(x, y + p.fontMetrics().ascent(), shown);
 }
 
 // One copy of the report: the pages of every item, in list order.

@@ -25,7 +25,15 @@ int RunModal(QDialog* dialog)
             },
             Qt::QueuedConnection);
     }
-    return dialog->exec();
+    // Focus goes back to the window that had it, also where no window manager
+    // hands it on when a dialog or message box closes.
+    QPointer<QWidget> active = QApplication::activeWindow();
+    if (!active && dialog->parentWidget())
+        active = dialog->parentWidget()->window();
+    const int result = dialog->exec();
+    if (active && active->isVisible())
+        active->activateWindow();
+    return result;
 }
 
 void SetNextModalHook(std::function<void(QDialog*)> hook)
@@ -36,11 +44,6 @@ void SetNextModalHook(std::function<void(QDialog*)> hook)
 void ClearModalHook()
 {
     g_nextHook = nullptr;
-}
-
-bool ModalHookPending()
-{
-    return bool(g_nextHook);
 }
 
 void RejectModalDialogs()

@@ -15,8 +15,6 @@ int RunModal(QDialog* dialog);
 void SetNextModalHook(std::function<void(QDialog*)> hook);
 // Drops a hook that no dialog has used.
 void ClearModalHook();
-// Whether a hook is waiting for its dialog.
-bool ModalHookPending();
 
 // Ends every modal dialog that is open, innermost first, as if cancelled.
 void RejectModalDialogs();

@@ -1,5 +1,7 @@
 #include "app/dialogAbout.h"
 
+#include "app/Accessibility.h"
+
 #include "app/DesignScale.h"
 #include "app/ExceptionDisplay.h"
 #include "app/MessageBoxes.h"
@@ -10,6 +12,7 @@
 #include <QDesktopServices>
 #include <QFont>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -74,6 +77,12 @@ TdlgAbout::TdlgAbout(QWidget* owner)
     lblDotCom->setCursor(Qt::PointingHandCursor);
     lblDotCom->setToolTip(QString::fromLatin1(kMakerWebAddress));
     lblDotCom->installEventFilter(this);
+    // The link is reached with Tab and opened with Enter or Space as well.
+    lblDotCom->setFocusPolicy(Qt::TabFocus);
+    setTabOrder(btnLicense, lblDotCom);
+    lblDotCom->setAccessibleName(QString::fromLatin1(kMakerWebAddress));
+    lblDotCom->setAccessibleDescription(QStringLiteral("Opens the maker's web site"));
+    ShowFocusFrame(lblDotCom);
 
     lblVersion->setText(QStringLiteral("Version " TALLYBOX_VERSION));
     lblCopyright->setText(tr("Copyright (c) 2026\nBrindlecot Software"));
@@ -132,6 +141,13 @@ bool TdlgAbout::eventFilter(QObject* watched, QEvent* event)
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         lblDotComClick();
         return true;
+    }
+    if (watched == lblDotCom && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            lblDotComClick();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

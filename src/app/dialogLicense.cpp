@@ -23,6 +23,7 @@ TdlgLicense::TdlgLicense(QWidget* owner)
 
     const auto px = [this](int design) { return ScaledToScreen(this, design); };
     mmoLicense->setReadOnly(true);
+    mmoLicense->setAccessibleName(QStringLiteral("License text"));
     mmoLicense->setFrameShape(QFrame::NoFrame);
     mmoLicense->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mmoLicense->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -107,6 +107,8 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
     btnFileDilog->setObjectName(QStringLiteral("btnFileDilog"));
     btnFileDilog->setIcon(QIcon(QStringLiteral(":/folder_open.svg")));
     btnFileDilog->setIconSize(QSize(Scaled(16), Scaled(16)));
+    btnFileDilog->setAccessibleName(QStringLiteral("Choose file"));
+    btnFileDilog->setAccessibleDescription(QStringLiteral("Choose the report file in a file dialog"));
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -189,9 +191,7 @@ void TdlgReportFile::FormShow()
         try {
             TWinPos pos(x(), y(), width(), height());
             FDataFile->ReadWinPos(WinPosKey, pos);
-            const QRect bounds = FitToScreen(this, pos.left, pos.top, pos.width, height());
-            move(bounds.topLeft());
-            resize(bounds.width(), height());
+            PlaceWindow(this, pos.left, pos.top, pos.width, height());
             char name[512];
             FDataFile->ReadString(FileNameKey, name, int32_t(sizeof name));
             ebxReportFileName->setText(QString::fromStdString(Cp1252ToUtf8(name)));

@@ -3,13 +3,10 @@
 #include "app/DescriptionMemo.h"
 #include "app/DesignFonts.h"
 #include "app/DesignScale.h"
-#include "app/EntryModel.h"
 #include "app/ExceptionDisplay.h"
 #include "app/ScreenFit.h"
-#include "app/formMain.h"
 #include "datafile/Guiddatafile.h"
 #include "store/EntryRules.h"
-#include "store/StoreSession.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -112,21 +109,21 @@ TdlgStore::TdlgStore(QWidget* owner) : QDialog(owner)
 
 TdlgStore::~TdlgStore() = default;
 
-void TdlgStore::Setup(TfrmMain* main)
+void TdlgStore::Setup(StoreDialogOwner* owner)
 {
-    FMainWindow = main;
-    FGuid = main ? main->FCurrentGuid : QString();
+    FMainWindow = owner;
+    FGuid = owner ? owner->CurrentGuid() : QString();
     TWinPos pos(x(), y(), width(), height());
-    if (main && main->FDataFile)
-        main->FDataFile->File().ReadWinPos(FWinPosKey, pos);
-    move(FitToScreen(this, pos.left, pos.top, width(), height()).topLeft());
+    if (TGuidDataFile* file = owner ? owner->SettingsFile() : nullptr)
+        file->ReadWinPos(FWinPosKey, pos);
+    PlaceWindow(this, pos.left, pos.top, width(), height());
 }
 
 QString TdlgStore::NextFreeID() const
 {
     if (!FMainWindow)
         return QString::fromStdString(tbstore::NextFreeId({}));
-    return QString::fromStdString(tbstore::NextFreeId(FMainWindow->FEntries->List().Ids()));
+    return QString::fromStdString(tbstore::NextFreeId(FMainWindow->StoredIds()));
 }
 
 QString TdlgStore::GetID() const
@@ -142,11 +139,10 @@ QString TdlgStore::GetDescription() const
 void TdlgStore::FormActivate()
 {
     if (FMainWindow) {
-        const int row = FMainWindow->SelectedRow();
         QString id;
-        if (row >= 0) {
-            id = FMainWindow->FEntries->Text(row, EntryModel::IdColumn);
-            mmoDescription->setText(FMainWindow->FEntries->Text(row, EntryModel::DescriptionColumn));
+        if (const auto selected = FMainWindow->SelectedEntry()) {
+            id = selected->id;
+            mmoDescription->setText(selected->description);
         } else {
             id = NextFreeID();
         }
@@ -159,9 +155,9 @@ void TdlgStore::FormActivate()
 void TdlgStore::FormClose()
 {
     TWinPos pos(x(), y(), width(), height());
-    if (FMainWindow && FMainWindow->FDataFile) {
+    if (TGuidDataFile* file = FMainWindow ? FMainWindow->SettingsFile() : nullptr) {
         try {
-            FMainWindow->FDataFile->File().WriteWinPos(FWinPosKey, pos);
+            file->WriteWinPos(FWinPosKey, pos);
         } catch (...) {
             ShowCurrentException(this);
         }

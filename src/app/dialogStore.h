@@ -8,12 +8,36 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 
 class QPushButton;
-class TfrmMain;
+class TGuidDataFile;
+
+// What the store dialog knows of the window that shows it.
+class StoreDialogOwner {
+public:
+    struct Entry {
+        QString id;
+        QString description;
+    };
+    // The GUID the dialog stores.
+    virtual QString CurrentGuid() const = 0;
+    // The selected stored entry; none when no entry is selected.
+    virtual std::optional<Entry> SelectedEntry() const = 0;
+    // The IDs stored so far, for the next free one.
+    virtual std::vector<std::string> StoredIds() const = 0;
+    // Where the dialog keeps its position; null without a store file.
+    virtual TGuidDataFile* SettingsFile() = 0;
+
+protected:
+    ~StoreDialogOwner() = default;
+};
 
 class TdlgStore : public QDialog {
     Q_OBJECT
@@ -21,8 +45,8 @@ public:
     explicit TdlgStore(QWidget* owner = nullptr);
     ~TdlgStore() override;
 
-    // Binds the dialog to the main window and places it where it was last closed.
-    void Setup(TfrmMain* main);
+    // Binds the dialog to the window that shows it and places it where it was last closed.
+    void Setup(StoreDialogOwner* owner);
 
     // The proposed ID for a new entry: the first gap in 1, 2, 3, ... at the start
     // of the list, as "%0.3d", never an ID the list already holds.
@@ -50,7 +74,7 @@ public:
     void btnOkClick();
     void btnCancelClick();
 
-    TfrmMain* FMainWindow = nullptr;
+    StoreDialogOwner* FMainWindow = nullptr;
     QString FGuid;
     char FWinPosKey[8];
 

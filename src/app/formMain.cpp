@@ -15,6 +15,7 @@
 #include "app/dialogAbout.h"
 #include "app/dialogReportFile.h"
 #include "app/dialogStore.h"
+#include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
 #include "guid/Guidformat.h"
 #include "platform/Bcgroupbox.h"
@@ -35,6 +36,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -71,14 +73,26 @@ void SetHint(T* target, const QString& hint)
     target->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+// Text as 8-bit clipboard text holds it: Windows-1252, a character the code
+// page lacks as '?'.
 QString FromBytes(const std::string& bytes)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromStdString(Cp1252ToUtf8(bytes));
 }
 
 std::string ToBytes(const QString& text)
 {
-    return text.toLatin1().toStdString();
+    static const QHash<char32_t, char> bytes = [] {
+        QHash<char32_t, char> table;
+        for (int byte = 0; byte < 256; ++byte)
+            table.insert(Cp1252ToChar(static_cast<unsigned char>(byte)), static_cast<char>(byte));
+        return table;
+    }();
+    std::string out;
+    out.reserve(size_t(text.size()));
+    for (const char32_t c : text.toUcs4())
+        out += bytes.value(c, '?');
+    return out;
 }
 
 const char* const OpenFailureLead = "The store file cannot be opened. Stored GUIDs are not available in this run.\n\n";
@@ -123,10 +137,18 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     // frame on the display and names for the controls without text.
     OpenMenuBarOnF10(this);
     ShowFocusFrame(mmoGuid);
+    OpenContextMenuOnShiftF10(mmoGuid);
+    OpenContextMenuOnShiftF10(lvStored);
     NameMainWindowControls(this);
 
     setMinimumSize(Scaled(520), Scaled(310));
-    resize(Scaled(597), Scaled(467) + MainMenu1->sizeHint().height());
+    // The designed client area, or taller where the toolbar and the status
+    // bar take more than designed, so that the display and the group box
+    // keep their designed heights.
+    const int designed = Scaled(467) + MainMenu1->sizeHint().height();
+    const int needed = MainMenu1->sizeHint().height() + ToolBar->sizeHint().height() +
+                       Scaled(8) + Scaled(73) + Scaled(6) + Scaled(313) + Scaled(6) + StatusBar->sizeHint().height();
+    resize(Scaled(597), std::max(designed, needed));
 
     std::memset(FWinPosKey, 0, sizeof FWinPosKey);
     std::memcpy(FWinPosKey, "~WP_MW_", 7); // bounded to the buffer, zero kept
@@ -278,11 +300,11 @@ void TfrmMain::BuildToolBar()
         b->setObjectName(QLatin1String(name));
         if (action)
             b->setDefaultAction(action);
-        b->setAutoRaise(false);
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         b->setFixedSize(Scaled(39), Scaled(40));
         b->setIconSize(ToolBar->iconSize());
         ToolBar->addWidget(b);
+        b->setAutoRaise(false); // raised, not flat: after joining the toolbar, which makes its buttons flat
         return b;
     };
 
@@ -310,7 +332,6 @@ void TfrmMain::BuildToolBar()
                          QStringLiteral("static const GUID"), QStringLiteral("DEFINE_GUID"),
                          QStringLiteral("IMPLEMENT_OLECREATE (MFC)")});
     cbxFormat->setCurrentIndex(-1);
-    SetHint(cbxFormat, QStringLiteral("GUID format|Format for the GUID display and copy to clipboard"));
     connect(cbxFormat, &QComboBox::activated, this, &TfrmMain::cbxFormatChange);
     lblFormats->setBuddy(cbxFormat);
     // The panel is as wide as designed, or wider when the font needs it to
@@ -383,7 +404,10 @@ void TfrmMain::BuildClientArea()
     connect(FEntries, &QAbstractItemModel::rowsInserted, this, &TfrmMain::lvStoredChange);
     lvStored->viewport()->installEventFilter(this);
     groupLayout->addWidget(lvStored);
-    layout->addWidget(gbStored, 1);
+    // The group box keeps its designed height at the bottom (placed by
+    // eventFilter); the space above it grows and shrinks with the window.
+    layout->addStretch(1);
+    client->installEventFilter(this);
 
     setCentralWidget(client);
 }
@@ -460,13 +484,19 @@ void TfrmMain::FormCreate()
     // file, the settings it holds and the list; everything else still runs.
     CreationStep([this] { WriteInstanceHandle(WindowHandle(this)); });
 
-    // The designed widths, or more where the list's font needs it to show a
-    // three-digit ID, its heading and a whole GUID.
+    // The designed widths in the screen's own pixels, whatever Qt's scaling,
+    // or more where the list's font needs it to show a three-digit ID, its
+    // heading and a whole GUID.
     const QFontMetrics listText(lvStored->font());
     const int padding = 2 * lvStored->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    lvStored->setColumnWidth(0, std::max({40, listText.horizontalAdvance(QStringLiteral("000")) + padding,
-                                          lvStored->header()->sectionSizeHint(0)}));
-    lvStored->setColumnWidth(1, std::max(320, listText.horizontalAdvance(QString(36, QLatin1Char('D'))) + padding));
+    const auto screenPixels = [this](int pixels) { return qRound(pixels / devicePixelRatioF()); };
+    const QHeaderView* header = lvStored->header();
+    const int heading = header->fontMetrics().horizontalAdvance(FEntries->headerData(0, Qt::Horizontal).toString()) +
+                        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + padding;
+    lvStored->setColumnWidth(
+        0, std::max({screenPixels(40), listText.horizontalAdvance(QStringLiteral("000")) + padding, heading}));
+    lvStored->setColumnWidth(
+        1, std::max(screenPixels(320), listText.horizontalAdvance(QString(36, QLatin1Char('D'))) + padding));
 
     const QString program = QString::fromStdString(ProgramFile());
     ExePath = QString::fromStdString(ProgramFolder());
@@ -488,9 +518,7 @@ void TfrmMain::FormCreate()
             cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
             cbxFormat->blockSignals(false);
         });
-    const QRect bounds = FitToScreen(this, pos.left, pos.top, pos.width, pos.height);
-    move(bounds.topLeft());
-    resize(bounds.size());
+    PlaceWindow(this, pos.left, pos.top, pos.width, pos.height);
 
     if (FDataFile)
         CreationStep([this] { LoadStoredList(); });
@@ -518,6 +546,29 @@ int TfrmMain::SelectedRow() const
 {
     const QModelIndexList rows = lvStored->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString TfrmMain::CurrentGuid() const
+{
+    return FCurrentGuid;
+}
+
+std::optional<StoreDialogOwner::Entry> TfrmMain::SelectedEntry() const
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return std::nullopt;
+    return Entry{FEntries->Text(row, EntryModel::IdColumn), FEntries->Text(row, EntryModel::DescriptionColumn)};
+}
+
+std::vector<std::string> TfrmMain::StoredIds() const
+{
+    return FEntries->List().Ids();
+}
+
+TGuidDataFile* TfrmMain::SettingsFile()
+{
+    return FDataFile ? &FDataFile->File() : nullptr;
 }
 
 void TfrmMain::SelectRow(int row)
@@ -584,6 +635,16 @@ void TfrmMain::CloseOnRequest()
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    // The group box is aligned to the bottom of the client area at its designed height.
+    if (watched == centralWidget() && e->type() == QEvent::Resize) {
+        // It never runs under the display: where the window is too short for
+        // both, it gives up height.
+        const QWidget* client = centralWidget();
+        const int border = Scaled(6);
+        const int belowDisplay = client->layout()->contentsMargins().top() + mmoGuid->height() + Scaled(6);
+        const int height = std::max(0, std::min(Scaled(313), client->height() - border - belowDisplay));
+        gbStored->setGeometry(border, client->height() - border - height, client->width() - 2 * border, height);
+    }
     // A double-click anywhere on the list, after the list has selected what was clicked.
     if (watched == lvStored->viewport() && e->type() == QEvent::MouseButtonDblClick)
         QMetaObject::invokeMethod(this, &TfrmMain::lvStoredDblClick, Qt::QueuedConnection);
@@ -594,7 +655,9 @@ bool TfrmMain::event(QEvent* e)
 {
     // The window is activated for the first time right after it is first shown;
     // later activations (back from a dialog or another program) change nothing.
-    if (e->type() == QEvent::WindowActivate && !FActivated) {
+    // Without a window manager no activation may come: the first showing
+    // counts as well, whichever comes first.
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && !FActivated) {
         FActivated = true;
         FormActivate();
     }
@@ -627,9 +690,14 @@ void TfrmMain::ShowGuid(const QString& text)
     SetDisplayText(FromBytes(GuidToFormat(cbxFormat->currentIndex(), plain)));
 }
 
+bool TfrmMain::GuidShown() const
+{
+    return !FCurrentGuid.isEmpty() && !mmoGuid->document()->isEmpty();
+}
+
 void TfrmMain::UpdateCommandStates()
 {
-    const bool shown = !mmoGuid->document()->isEmpty();
+    const bool shown = GuidShown();
     actCopy->setEnabled(shown);
     actStore->setEnabled(shown && FDataFile);
     actDelete->setEnabled(SelectedRow() >= 0);
@@ -672,7 +740,7 @@ void TfrmMain::actCopyExecute()
     mmoGuid->setFocus();
     mmoGuid->selectAll();
     const QString text = DisplayText();
-    if (text.isEmpty())
+    if (text.isEmpty() || !GuidShown())
         return;
     QGuiApplication::clipboard()->setText(text);
 }
@@ -693,7 +761,7 @@ void TfrmMain::actPasteExecute()
 void TfrmMain::actStoreExecute()
 {
     // Without a store file nothing stored could be kept (the Store hint says so).
-    if (mmoGuid->document()->isEmpty() || !FDataFile)
+    if (!GuidShown() || !FDataFile)
         return;
     try {
         dlgStore = new TdlgStore(this);

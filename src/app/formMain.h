@@ -1,4 +1,6 @@
 #pragma once
+#include "app/dialogStore.h"
+
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
@@ -31,7 +33,7 @@ class StoreSession;
 
 // The main window: the toolbar with the format choice, the GUID display and its
 // clipboard commands, and the list of stored GUIDs below.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public StoreDialogOwner {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
@@ -113,6 +115,9 @@ public:
 
     void GenerateGuid();
     void ShowGuid(const QString& text);
+    // Whether the display shows the current GUID (and not the design text,
+    // nor nothing): only then are Copy and Store enabled and do anything.
+    bool GuidShown() const;
     void UpdateCommandStates();
     QString ReadClipboardText() const;
     bool AcceptPastedGuid(QString& text) const;
@@ -123,6 +128,12 @@ public:
     // The selected entry's row, or -1; selecting a row (-1 clears the selection).
     int SelectedRow() const;
     void SelectRow(int row);
+
+    // For the store dialog.
+    QString CurrentGuid() const override;
+    std::optional<Entry> SelectedEntry() const override;
+    std::vector<std::string> StoredIds() const override;
+    TGuidDataFile* SettingsFile() override;
 
     // Handlers.
     void FormCreate();

@@ -6,6 +6,7 @@
 #include "app/formMain.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
+#include "Version.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -27,10 +29,38 @@ bool HasGraphicalSession()
     return false;
 }
 
+// --version and --help answer on standard output, without a window or a
+// display; true when one was asked for.
+bool AnswerCommandLine(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--version") {
+            std::printf("tallybox %s\n", TALLYBOX_VERSION);
+            return true;
+        }
+        if (option == "--help" || option == "-h") {
+            std::fputs("Usage: tallybox [--help | --version]\n"
+                       "Opens the Tallybox window: makes GUIDs, shows them in six text forms and\n"
+                       "keeps the ones you name in your store file. Needs a graphical session.\n"
+                       "\n"
+                       "  --help      print this help\n"
+                       "  --version   print the version\n"
+                       "\n"
+                       "tallybox-cli does the same from a shell, without a window.\n",
+                       stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (AnswerCommandLine(argc, argv))
+        return 0;
     InstanceLock lock; // held until the process ends
     if (!lock.Acquire()) {
         QCoreApplication app(argc, argv);

@@ -40,10 +40,17 @@ ParsedArgs ParsedArgs::Parse(const std::vector<std::string>& args, const std::ve
             for (const OptionSpec& s : specs)
                 if (s.name == name)
                     option = &s;
-        } else if (arg.size() == 2) {
+        } else {
             for (const OptionSpec& s : specs)
                 if (s.shortName == arg[1])
                     option = &s;
+            // A short option's value may follow it at once: -n3 as -n 3.
+            if (option && arg.size() > 2) {
+                if (!option->takesValue)
+                    option = nullptr;
+                else
+                    inlineValue = arg.substr(2);
+            }
         }
         if (!option)
             throw UsageError{"unknown option " + Quoted(arg)};

@@ -18,7 +18,7 @@ struct OptionSpec {
 };
 
 // Options and operands of one command. Options may come before or after the
-// operands, as "--name value", "--name=value" or "-n value"; "--" ends the
+// operands, as "--name value", "--name=value", "-n value" or "-nvalue"; "--" ends the
 // options and a lone "-" is an operand (standard input). Every command also
 // takes -q/--quiet (no status lines).
 class ParsedArgs {

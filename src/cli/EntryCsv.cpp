@@ -1,5 +1,7 @@
 #include "cli/EntryCsv.h"
 
+#include "cli/TextFold.h"
+
 #include <algorithm>
 
 namespace tbcli {
@@ -26,12 +28,11 @@ void AppendField(std::string& out, const std::string& field)
 using Row = std::vector<std::string>;
 
 // Splits the text into rows of fields; quoted fields may hold line breaks.
-std::vector<std::pair<std::size_t, Row>> ReadRows(const std::string& text)
+std::vector<std::pair<std::size_t, Row>> ReadRows(std::string text)
 {
     std::vector<std::pair<std::size_t, Row>> rows;
     std::size_t pos = 0, line = 1;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        pos = 3;
+    DropByteOrderMark(text);
     while (pos < text.size()) {
         const std::size_t rowLine = line;
         Row row;

@@ -15,7 +15,7 @@ namespace {
 std::string FileOperand(const ParsedArgs& parsed)
 {
     if (parsed.Operands().size() > 1)
-        throw UsageError{"unexpected argument '" + parsed.Operands()[1] + "'"};
+        throw UsageError{"unexpected argument " + Quoted(parsed.Operands()[1])};
     if (!parsed.Operands().empty() && parsed.Has("store"))
         throw UsageError{"give the file either as PATH or with --store, not both"};
     if (!parsed.Operands().empty())

@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
+#include "cli/TextFold.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,7 @@ std::string ReadWholeFile(const std::string& path)
         std::fclose(f);
     if (failed)
         throw CommandFailure{"cannot read " + path + ": " + std::strerror(err)};
+    DropByteOrderMark(text);
     return text;
 }
 

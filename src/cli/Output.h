@@ -3,7 +3,8 @@
 
 namespace tbcli {
 
-// Reads all of a file ("-": standard input); CommandFailure when it cannot.
+// Reads all of a text file ("-": standard input), without the byte-order mark
+// it may begin with; CommandFailure when it cannot.
 std::string ReadWholeFile(const std::string& path);
 
 // Writes text to standard output; CommandFailure when that fails. When

@@ -47,14 +47,14 @@ StoredEntries ReadEntries(const StoreLocation& location)
 void NoOperands(const ParsedArgs& parsed)
 {
     if (!parsed.Operands().empty())
-        throw UsageError{"unexpected argument '" + parsed.Operands()[0] + "'"};
+        throw UsageError{"unexpected argument " + Quoted(parsed.Operands()[0])};
 }
 
 std::string OneOperand(const ParsedArgs& parsed, const char* what)
 {
     if (parsed.Operands().size() != 1)
         throw UsageError{parsed.Operands().empty() ? std::string(what) + " is needed"
-                                                   : "unexpected argument '" + parsed.Operands()[1] + "'"};
+                                                   : "unexpected argument " + Quoted(parsed.Operands()[1])};
     return parsed.Operands()[0];
 }
 
@@ -69,12 +69,14 @@ ListStyle ListStyleOption(const ParsedArgs& parsed)
 
 std::string EntriesAsText(const StoredEntries& entries)
 {
+    // The IDs as shown, padded to one width in characters (not bytes).
     std::size_t width = 0;
     for (const StoredEntry& e : entries)
-        width = std::max(width, e.id.size());
+        width = std::max(width, CharacterCount(EscapeControls(e.id)));
     std::string out;
     for (const StoredEntry& e : entries) {
-        out += EscapeControls(e.id) + std::string(width - e.id.size(), ' ') + "  " + e.guid;
+        const std::string id = EscapeControls(e.id);
+        out += id + std::string(width - CharacterCount(id), ' ') + "  " + e.guid;
         if (!e.description.empty())
             out += "  " + EscapeControls(e.description);
         out += '\n';
@@ -136,7 +138,7 @@ bool GuidMatches(const std::string& wanted, const GuidReading& reading, const st
 std::string GuidForAdd(const ParsedArgs& parsed)
 {
     if (parsed.Operands().size() > 1)
-        throw UsageError{"unexpected argument '" + parsed.Operands()[1] + "'"};
+        throw UsageError{"unexpected argument " + Quoted(parsed.Operands()[1])};
     if (parsed.Operands().empty())
         return tb::NewRandomGuidText();
     return GuidOperand(parsed.Operands()[0] == "-" ? ReadWholeFile("-") : parsed.Operands()[0], "the GUID");
@@ -233,7 +235,7 @@ int CmdAdd(const Args& args)
     StoreFile store(StorePath(parsed), StoreFile::Access::Write, LockWaitMs(parsed));
     if (id) {
         if (store.Find(*id))
-            throw CommandFailure{"an entry with ID '" + *id + "' is already stored; nothing was stored"};
+            throw CommandFailure{"an entry with ID " + Quoted(*id) + " is already stored; nothing was stored"};
         entry.id = *id;
     } else {
         entry.id = tbstore::NextFreeId(store.Ids());
@@ -254,11 +256,11 @@ int CmdDelete(const Args& args)
     const std::string id = OneOperand(parsed, "an ID");
     const StoreLocation location = StorePath(parsed);
     if (!tbstore::StoreSession::Exists(location.path))
-        throw CommandFailure{location.isDefault ? "no GUID is stored under ID '" + id + "'"
+        throw CommandFailure{location.isDefault ? "no GUID is stored under ID " + Quoted(id)
                                                 : "there is no store file " + location.path};
     StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));
     if (!store.Remove(id))
-        throw CommandFailure{"no GUID is stored under ID '" + id + "'"};
+        throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     store.Close();
     return kExitOk;
 }
@@ -346,8 +348,8 @@ int CmdImport(const Args& args)
     if (!parsed.Has("replace")) {
         for (const StoredEntry& e : entries)
             if (store.Find(e.id))
-                throw CommandFailure{file + ": an entry with ID '" + e.id +
-                                     "' is already stored (--replace replaces it); nothing was imported"};
+                throw CommandFailure{file + ": an entry with ID " + Quoted(e.id) +
+                                     " is already stored (--replace replaces it); nothing was imported"};
     }
     if (!parsed.Has("allow-duplicate")) {
         // A GUID already stored under another ID, or twice in the file. An

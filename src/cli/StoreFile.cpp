@@ -1,5 +1,7 @@
 #include "cli/StoreFile.h"
 
+#include "cli/Diagnostics.h"
+
 #include "datafile/Guiddatafile.h"
 #include "datafile/YdfFormat.h"
 #include "platform/file/PrivateFolder.h"
@@ -63,7 +65,7 @@ int LockWaitMs(const ParsedArgs& parsed)
     // At most an hour: a longer wait is a mistake, not a plan.
     if (value->empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 3600 ||
         !std::isdigit(static_cast<unsigned char>((*value)[0])))
-        throw UsageError{"--wait takes a number of seconds from 0 to 3600, not '" + *value + "'"};
+        throw UsageError{"--wait takes a number of seconds from 0 to 3600, not " + Quoted(*value)};
     return int(std::lround(seconds * 1000));
 }
 

@@ -20,4 +20,18 @@ std::string FoldCase(const std::string& utf8)
     return Cp1252ToUtf8(bytes);
 }
 
+void DropByteOrderMark(std::string& text)
+{
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+}
+
+std::size_t CharacterCount(const std::string& utf8)
+{
+    std::size_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 } // namespace tbcli

@@ -7,6 +7,7 @@
 #include "Version.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -49,7 +50,13 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
-        std::fputs(HelpText(all.size() > 1 && all[0] == "help" ? all[1] : ""), stdout);
+        const std::string topic = all.size() > 1 && all[0] == "help" ? all[1] : "";
+        if (!topic.empty() && std::none_of(std::begin(kCommands), std::end(kCommands),
+                                           [&topic](const Command& c) { return topic == c.name; })) {
+            ComplainUsage("unknown command " + Quoted(topic));
+            return kExitUsage;
+        }
+        std::fputs(HelpText(topic), stdout);
         return kExitOk;
     }
     if (all[0] == "--version" || all[0] == "-V") {

@@ -8,10 +8,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
@@ -185,7 +187,22 @@ QWidget* HelpViewer::buildSidePanel()
     connect(searchButton, &QPushButton::clicked, this, &HelpViewer::runSearch);
     for (QListWidget* list : {m_indexList, m_searchResults})
         connect(list, &QListWidget::itemActivated, this, &HelpViewer::openListItem);
+    // Alt+I and Alt+R put the focus in the tab's field, ready for typing.
+    m_tabs->tabBar()->installEventFilter(this);
     return m_tabs;
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_tabs && watched == m_tabs->tabBar() && event->type() == QEvent::Shortcut) {
+        // The tab bar picks the tab first; then its field takes the focus.
+        const bool handled = static_cast<QObject*>(m_tabs->tabBar())->event(event);
+        QLineEdit* field = m_tabs->currentIndex() == 0 ? m_indexFilter : m_searchText;
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+        return handled;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void HelpViewer::fillIndex()

@@ -57,6 +57,7 @@ private:
     void onAnchorClicked(const QUrl& url);
     void updateTitle();
     void bringForward();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ChmFile m_file;
     HelpBrowser* m_browser;

@@ -53,7 +53,7 @@ std::optional<std::string> CheckId(const std::string& id)
     if (!Utf8ToCp1252(id, bytes))
         return "the ID holds a character that Windows-1252 cannot hold";
     if (bytes.size() > kMaxIdLength)
-        return "the ID '" + id + "' is longer than 7 characters";
+        return "the ID is " + std::to_string(bytes.size()) + " characters long; at most 7 fit";
     if (bytes[0] == '~')
         return "an ID cannot begin with '~' (such keys hold Tallybox's settings)";
     for (unsigned char c : bytes)
@@ -78,16 +78,6 @@ std::optional<std::string> CheckDescription(const std::string& description)
 bool IsDescriptionChar(char32_t c)
 {
     return c >= 0x20 && c != 0x7F && IsCp1252Char(c);
-}
-
-int CompareListOrder(const std::string& a, const std::string& b)
-{
-    return CompareTextCase(ToStoreText(a).c_str(), ToStoreText(b).c_str());
-}
-
-bool InListOrder(const std::string& a, const std::string& b)
-{
-    return CompareListOrder(a, b) < 0;
 }
 
 bool SameKey(const std::string& a, const std::string& b)

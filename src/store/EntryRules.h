@@ -24,10 +24,6 @@ std::optional<std::string> CheckDescription(const std::string& description);
 // Whether one character may stand in a description.
 bool IsDescriptionChar(char32_t c);
 
-// The order of the stored list, ascending by ID: the case-sensitive word sort
-// of the IDs' Windows-1252 text. Both take UTF-8.
-int CompareListOrder(const std::string& a, const std::string& b);
-bool InListOrder(const std::string& a, const std::string& b);
 // The store file's own key comparison (letter case ignored, "ae" and "æ" one
 // key): true when both IDs (UTF-8) name the same record.
 bool SameKey(const std::string& a, const std::string& b);

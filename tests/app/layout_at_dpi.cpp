@@ -22,6 +22,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTreeView>
+#include "platform/Bcgroupbox.h"
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -134,6 +136,34 @@ TEST_P(Layout, MainWindowShowsEveryTextWhole)
     // The longest format name fits the format box.
     main->cbxFormat->setCurrentIndex(5);
     EXPECT_EQ(main->cbxFormat->currentText(), QStringLiteral("IMPLEMENT_OLECREATE (MFC)"));
+}
+
+// The list's columns are screen pixels, whatever Qt's own scaling: 40 and 320
+// unless the text needs more. The group box keeps its designed height, also
+// in a larger window.
+TEST_P(Layout, ListColumnsAndGroupBoxKeepTheirDesignSizes)
+{
+    const qreal ratio = main->devicePixelRatioF();
+    const QFontMetrics list(main->lvStored->font());
+    const int guid = list.horizontalAdvance(QString(36, QLatin1Char('D')));
+    if (main->screen()->logicalDotsPerInch() * ratio <= 120) { // three digits need more only on finer screens
+        EXPECT_NEAR(main->lvStored->columnWidth(0) * ratio, 40, 1) << where;
+    }
+    if (guid < qRound(300 / ratio)) {
+        EXPECT_NEAR(main->lvStored->columnWidth(1) * ratio, 320, 1) << where;
+    } else {
+        EXPECT_GT(main->lvStored->columnWidth(1), guid) << where;
+    }
+
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    for (const QSize size : {main->size(), main->size() + QSize(200, 300)}) {
+        main->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main->gbStored->height(), Design(main.get(), 313)) << where;
+        EXPECT_EQ(main->gbStored->geometry().bottom() + 1 + Design(main.get(), 6), main->centralWidget()->height())
+            << where;
+    }
 }
 
 TEST_P(Layout, StoreDialogShowsEveryTextWhole)

@@ -83,6 +83,28 @@ TEST(AboutBoxTest, LinkOpensTheMakersSite)
     EXPECT_EQ(catcher.opened.front(), QUrl(QString::fromLatin1(kMakerWebAddress)));
 }
 
+TEST(AboutBoxTest, LinkIsReachedWithTabAndOpenedWithEnter)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    TdlgAbout box;
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.btnOk->setFocus();
+    QStringList reached; // OK, then License, then the link
+    for (int tab = 0; tab < 2; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached, QStringList({"btnLicense", "lblDotCom"}));
+    QTest::keyClick(box.lblDotCom, Qt::Key_Return);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened.front(), QUrl(QString::fromLatin1(kMakerWebAddress)));
+    EXPECT_TRUE(box.isVisible()); // Enter opened the link, not the default button
+}
+
 TEST(AboutBoxTest, NoBrowserGivesAMessageAndTheBoxStays)
 {
     // The offscreen platform has no browser to start.

@@ -80,6 +80,8 @@ TEST_F(MainWindow, StartsWithEmptyDisplayAndFormatNone)
     EXPECT_EQ(w->lvStored->model()->columnCount(), 3);
     EXPECT_EQ(w->lvStored->model()->headerData(2, Qt::Horizontal), "Description");
     EXPECT_EQ(w->lvStored->columnWidth(1), 320);
+    for (const QToolButton* button : {w->tbbGenerate, w->tbbCopy, w->tbbStore, w->tbbDelete, w->tbbHelp})
+        EXPECT_FALSE(button->autoRaise()) << "raised, not flat: " << button->objectName().toStdString();
 }
 
 TEST_F(MainWindow, NewShowsUpperCaseRandomGuid)
@@ -168,6 +170,9 @@ TEST_F(MainWindow, PasteRefusesOtherTextWithExcerpt)
         {Plain.left(34) + "GZ", QString(Plain.left(34)).remove('-')},      // 36 long, 30 digits: the digits
         {hundred, hundred.left(40) + " ..."},                             // cut at 40
         {QString(), QString()},                                           // no text at all
+        // Windows-1252 characters kept, the others as '?'
+        {QString::fromUtf8("Price: 5 \u20ac \u201cquoted\u201d \u65e5\u672c"),
+         QString::fromUtf8("Price: 5 \u20ac \u201cquoted\u201d ??")},
     };
     w->ShowGuid(Plain);
     for (const Case& c : cases) {

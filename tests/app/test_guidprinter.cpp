@@ -239,6 +239,15 @@ TEST_F(PrintedReport, TooWideDescriptionGoesOnItsOwnLine)
     EXPECT_NEAR(lines[4].y - lines[2].y, 2 * (lines[3].y - lines[2].y), Tolerance);
 }
 
+TEST_F(PrintedReport, ATabTakesOneCharacterAsTheTextHoldsIt)
+{
+    AddEntry(list, "001", Guid(1), "ab\tcd");
+    AddEntry(list, "002", Guid(2), "ab cd");
+    const Page lines = Print().value(0);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_NEAR(X(lines[2], "cd"), X(lines[3], "cd"), Tolerance);
+}
+
 TEST_F(PrintedReport, EmptyListPrintsNoRows)
 {
     const QList<Page> pages = Print();

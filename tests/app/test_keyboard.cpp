@@ -3,6 +3,9 @@
 // technology reads them.
 #include "UserFolders.h"
 #include "app/DescriptionMemo.h"
+#include "app/dialogAbout.h"
+#include "app/dialogLicense.h"
+#include "app/dialogReportFile.h"
 #include "app/dialogStore.h"
 #include "app/formMain.h"
 
@@ -135,6 +138,55 @@ TEST_F(Keyboard, EveryControlHasAnAccessibleName)
             !qobject_cast<QAbstractScrollArea*>(control))
             continue;
         EXPECT_FALSE(AccessibleName(control).isEmpty()) << control->objectName().toStdString();
+    }
+}
+
+// Every control that takes the focus, in every window, as the accessibility
+// tree gives it to a screen reader: walked from the window down, each one
+// named.
+void ExpectNamedInTheTree(QAccessibleInterface* node, const std::string& window)
+{
+    if (!node)
+        return;
+    const QAccessible::State state = node->state();
+    const QAccessible::Role role = node->role();
+    if (state.focusable && !state.invisible && role != QAccessible::Client && role != QAccessible::Window &&
+        role != QAccessible::Dialog && role != QAccessible::ScrollBar) {
+        EXPECT_FALSE(node->text(QAccessible::Name).isEmpty())
+            << window << ": " << (node->object() ? node->object()->objectName().toStdString() : "") << " role "
+            << int(role);
+    }
+    for (int i = 0; i < node->childCount(); ++i)
+        ExpectNamedInTheTree(node->child(i), window);
+}
+
+TEST_F(Keyboard, EveryWindowNamesEveryControlInTheAccessibilityTree)
+{
+    w->actNewGuid->trigger();
+    TdlgStore store(w.get());
+    store.Setup(w.get());
+    TdlgReportFile report(w.get());
+    TdlgAbout about(w.get());
+    TdlgLicense licence(w.get());
+    for (QWidget* window : std::initializer_list<QWidget*>{w.get(), &store, &report, &about, &licence}) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ExpectNamedInTheTree(QAccessible::queryAccessibleInterface(window), window->objectName().toStdString());
+        if (window != w.get())
+            window->hide();
+    }
+}
+
+// Shift+F10 opens the context menu of the control with the focus, as the Menu key does.
+TEST_F(Keyboard, ShiftF10OpensTheContextMenus)
+{
+    w->actNewGuid->trigger();
+    const std::pair<QWidget*, QMenu*> controls[] = {{w->mmoGuid, w->pumEdit}, {w->lvStored, w->pumlvStored}};
+    for (const auto& [control, menu] : controls) {
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), menu) << control->objectName().toStdString();
+        menu->close();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/ExePaths.h"
 #include "app/formMain.h"
 #include "platform/HtmlHelp.h"
+#include "Version.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,27 @@ TEST(ProgramStart, WithoutADisplayItSaysSoAndEndsWithOne)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit); // no abort
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(program.readAllStandardError().contains("needs a graphical session"));
+}
+
+TEST(ProgramStart, VersionAndHelpAnswerWithoutADisplay)
+{
+    UserFolders folders;
+    QProcessEnvironment env = folders.Environment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QLatin1String(name));
+    const struct {
+        const char* option;
+        const char* starts;
+    } cases[] = {{"--version", "tallybox " TALLYBOX_VERSION "\n"}, {"--help", "Usage: tallybox"}};
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TALLYBOX_BIN_DIR "/Tallybox"), {QLatin1String(c.option)});
+        ASSERT_TRUE(program.waitForFinished(30000)) << c.option;
+        EXPECT_EQ(program.exitCode(), 0) << c.option;
+        EXPECT_TRUE(program.readAllStandardOutput().startsWith(c.starts)) << c.option;
+        EXPECT_TRUE(program.readAllStandardError().isEmpty()) << c.option;
+    }
 }
 
 // Help file and licence text: beside the program in a build, in share/tallybox/

@@ -9,9 +9,9 @@ namespace {
 
 // What bash completes for the words of a command line, the last one being
 // the word under the cursor.
-std::vector<std::string> BashCompletes(const std::string& words)
+std::vector<std::string> BashCompletes(const std::string& words, const std::string& tool = "tallybox-cli")
 {
-    const std::string script = "source " COMPLETION_DIR "/tallybox-cli.bash; COMP_WORDS=(tallybox-cli " + words +
+    const std::string script = "source " COMPLETION_DIR "/tallybox-cli.bash; COMP_WORDS=(" + tool + " " + words +
                                "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tallybox_cli; "
                                "printf '%s\\n' \"${COMPREPLY[@]}\"";
     TempFolder folder;
@@ -34,6 +34,8 @@ TEST(Completion, BashOffersWhatTheToolTakes)
     EXPECT_EQ(BashCompletes("find --from imm"), std::vector<std::string>{"immutable-id"});
     EXPECT_EQ(BashCompletes("new --v7 --at 2024-05-01 --bound u"), std::vector<std::string>{"upper"});
     EXPECT_EQ(BashCompletes("new --namespace x"), std::vector<std::string>{"x500"});
+    EXPECT_EQ(BashCompletes("new --form = def"), std::vector<std::string>{"define-guid"}); // --form=def
+    EXPECT_EQ(BashCompletes("show --form = \"\"").size(), 6u);
     const std::string zsh = ReadFileBytes(COMPLETION_DIR "/_tallybox-cli");
     for (const std::string& command : commands) {
         if (command[0] == '-' || command == "help")
@@ -53,6 +55,20 @@ TEST(Completion, BashOffersWhatTheToolTakes)
                 << "zsh lacks " << command << " " << option;
         }
     }
+}
+
+// show and delete complete the IDs of the store the command line names.
+TEST(Completion, BashOffersStoredIds)
+{
+    TempFolder folder;
+    const std::string store = folder.File("StoredGuids.ydf");
+    for (const char* id : {"007", "012", "100"})
+        ASSERT_EQ(RunCli({"add", "--store", store, "--id", id, "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}).status, 0);
+    const std::string tool = CLI_PROGRAM;
+    for (const char* command : {"show", "delete"})
+        EXPECT_EQ(BashCompletes(std::string(command) + " --store " + store + " 0", tool),
+                  (std::vector<std::string>{"007", "012"}))
+            << command;
 }
 
 TEST(Completion, ZshFileParses)

@@ -10,6 +10,7 @@
 #include <thread>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(StoreCommands, RefusalsChangeNothing)
         const char* message;
     } cases[] = {
         {{"add", "--id", "001", kGuidB}, 1, "already stored"},
-        {{"add", "--id", "toolongid", kGuidB}, 1, "longer than 7"},
+        {{"add", "--id", "toolongid", kGuidB}, 1, "the ID is 9 characters long; at most 7 fit"},
         {{"add", "--id", "~cbxndx", kGuidB}, 1, "'~'"},
         {{"add", "--description", std::string(48, 'x'), kGuidB}, 1, "at most 47"},
         {{"add", "--description", "\xE2\x98\x83 snowman", kGuidB}, 1, "Windows-1252"},
@@ -292,6 +293,46 @@ TEST_F(StoreCommands, ProposesTheNextIdAndRefusesDescriptionsAsTheWindowDoes)
 
 // Only the window's own store is made on demand: a store named with --store
 // must exist for reading, and its folder for writing.
+// A byte-order mark before a GUID, a long ID quoted short, IDs lined up by
+// characters, help for no known command.
+TEST_F(StoreCommands, SmallThingsAUserMeets)
+{
+    const CliResult bom = Cli({"add", "--id", "001", "-"}, "\xEF\xBB\xBF" + kGuidA + "\n");
+    EXPECT_EQ(bom.status, 0) << bom.err;
+    EXPECT_EQ(RunCli({"form", "-"}, "\xEF\xBB\xBF" + kGuidA + "\n").out, kGuidA + "\n");
+
+    const std::string longId(300, 'x');
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"add", "--id", longId, kGuidB}, {"delete", longId}}) {
+        const CliResult r = Cli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_LT(r.err.size(), 200u) << r.err;
+    }
+
+    ASSERT_EQ(Cli({"add", "--id", "\xC3\xA9t\xC3\xA9", kGuidB}).status, 0); // three characters, five bytes
+    ASSERT_EQ(Cli({"add", "--id", "abcd", kGuidB}).status, 0);
+    const CliResult list = Cli({"list"});
+    std::istringstream lines(list.out);
+    std::vector<std::size_t> guidColumn;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string id = line.substr(0, line.find(kGuidA.substr(0, 4)) == std::string::npos
+                                                  ? line.find(kGuidB.substr(0, 4))
+                                                  : line.find(kGuidA.substr(0, 4)));
+        std::size_t characters = 0;
+        for (const char c : id)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        guidColumn.push_back(characters);
+    }
+    ASSERT_EQ(guidColumn.size(), 3u) << list.out;
+    EXPECT_EQ(guidColumn[0], guidColumn[1]) << list.out;
+    EXPECT_EQ(guidColumn[1], guidColumn[2]) << list.out;
+
+    const CliResult help = RunCli({"help", "bogus"});
+    EXPECT_EQ(help.status, 2);
+    EXPECT_NE(help.err.find("unknown command 'bogus'"), std::string::npos) << help.err;
+    EXPECT_EQ(help.out, "");
+}
+
 TEST_F(StoreCommands, NamedStoreThatIsMissingIsAnError)
 {
     const std::string missing = folder.File("typo/dir/StoredGuids.ydf");

@@ -89,6 +89,24 @@ TEST_F(HelpViewerTest, ContextFourShowsTheMainTopicWithItsTitle)
     EXPECT_FALSE(image.isNull());
 }
 
+TEST_F(HelpViewerTest, AltIAndAltRPutTheFocusInTheirFields)
+{
+    viewer.showContext(kHelpFile, 4);
+    viewer.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+    viewer.browser()->setFocus();
+    const struct {
+        Qt::Key key;
+        const char* field;
+    } cases[] = {{Qt::Key_R, "HelpSearchText"}, {Qt::Key_I, "HelpIndexFilter"}, {Qt::Key_I, "HelpIndexFilter"}};
+    for (const auto& c : cases) {
+        QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(c.field));
+        viewer.browser()->setFocus(); // back in the page: the key still reaches the field
+    }
+}
+
 TEST_F(HelpViewerTest, UnknownContextShowsTheDefaultTopic)
 {
     viewer.showContext(kHelpFile, 12345);

@@ -51,10 +51,6 @@ TEST(EntryRules, KeysThatTheStoreFileTakesForOne)
         EXPECT_EQ(SameKey(c.a, c.b), c.same) << c.a << " " << c.b;
         EXPECT_EQ(!KeyLess()(c.a, c.b) && !KeyLess()(c.b, c.a), c.same) << c.a << " " << c.b;
     }
-    // The list order tells letter case apart; lower case first.
-    EXPECT_TRUE(InListOrder("k9", "K9"));
-    EXPECT_TRUE(InListOrder("100", "1000"));
-    EXPECT_TRUE(InListOrder("1000", "101"));
 }
 
 TEST(EntryRules, StoreTextsConvertBothWays)

@@ -14,6 +14,13 @@ _tallybox_cli()
     fi
     local command=${COMP_WORDS[1]}
 
+    # --form=VALUE: bash splits it at the "=", as "--form" "=" "VALUE".
+    if [[ $cur == "=" ]]; then
+        cur=""
+    elif [[ $prev == "=" ]]; then
+        prev=${COMP_WORDS[COMP_CWORD-2]}
+    fi
+
     case $prev in
         --form)
             COMPREPLY=($(compgen -W "none plain registry static-const define-guid ole-create $layouts" -- "$cur"))
@@ -70,7 +77,28 @@ _tallybox_cli()
             $command == rekey || ($command == names && ${COMP_WORDS[2]} == import) ]]; then
         compopt -o filenames 2>/dev/null
         COMPREPLY=($(compgen -f -- "$cur"))
+    elif [[ $command == show || $command == delete ]]; then
+        _tallybox_cli_stored_ids
     fi
+}
+
+# The IDs in the store that the command line names (--store), or in
+# Tallybox's own: the first column of "list", up to its two spaces.
+_tallybox_cli_stored_ids()
+{
+    local store=() i line ids=()
+    for ((i = 2; i < COMP_CWORD; i++)); do
+        if [[ ${COMP_WORDS[i]} == --store ]]; then
+            [[ ${COMP_WORDS[i+1]} == "=" ]] && store=(--store "${COMP_WORDS[i+2]}") || store=(--store "${COMP_WORDS[i+1]}")
+        elif [[ ${COMP_WORDS[i]} == --store=* ]]; then
+            store=(--store "${COMP_WORDS[i]#--store=}")
+        fi
+    done
+    while IFS= read -r line; do
+        ids+=("${line%%  *}")
+    done < <("${COMP_WORDS[0]}" list "${store[@]}" 2>/dev/null)
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -W "${ids[*]}" -- "$cur"))
 }
 
 complete -F _tallybox_cli tallybox-cli
