@@ -3,6 +3,7 @@
 #include "app/DescriptionMemo.h"
 #include "app/DesignFonts.h"
 #include "app/DesignScale.h"
+#include "app/ExePaths.h"
 #include "app/EntryModel.h"
 #include "app/ExceptionDisplay.h"
 #include "app/ScreenFit.h"
@@ -117,8 +118,14 @@ void TdlgStore::Setup(TfrmMain* main)
     FMainWindow = main;
     FGuid = main ? main->FCurrentGuid : QString();
     TWinPos pos(x(), y(), width(), height());
-    if (main && main->FDataFile)
-        main->FDataFile->File().ReadWinPos(FWinPosKey, pos);
+    if (main && main->FDataFile) {
+        try {
+            main->FDataFile->File().ReadWinPos(FWinPosKey, pos);
+        } catch (const CYdfException& e) {
+            pos = TWinPos(x(), y(), width(), height());
+            main->StoreReadFailed(DataFileFailureText(e, DataFilePath));
+        }
+    }
     move(FitToScreen(this, pos.left, pos.top, width(), height()).topLeft());
 }
 

@@ -12,6 +12,7 @@
 #include "cli/StoreFile.h"
 #include "cli/TextFold.h"
 
+#include "platform/file/WholeFile.h"
 #include "platform/uuid/GuidMaker.h"
 #include "store/EntryRules.h"
 #include "store/StoreLocation.h"
@@ -55,11 +56,11 @@ bool StoreThere(const StoreLocation& location)
     return !location.isDefault || tbstore::StoreSession::Exists(location.path);
 }
 
-StoredEntries ReadEntries(const StoreLocation& location)
+StoredEntries ReadEntries(const StoreLocation& location, int lockWaitMs)
 {
     if (!StoreThere(location))
         return {};
-    return StoreFile(location, StoreFile::Access::Read).Entries();
+    return StoreFile(location, StoreFile::Access::Read, lockWaitMs).Entries();
 }
 
 void NoOperands(const ParsedArgs& parsed)
@@ -163,16 +164,18 @@ std::string GuidForAdd(const ParsedArgs& parsed)
 
 int CmdList(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}, kLowerOption});
+    const auto parsed =
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, kLowerOption});
     NoOperands(parsed);
     const ListStyle style = ListStyleOption(parsed);
-    PrintEntries(ReadEntries(StorePath(parsed)), style, parsed);
+    PrintEntries(ReadEntries(StorePath(parsed), LockWaitMs(parsed)), style, parsed);
     return kExitOk;
 }
 
 int CmdFind(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}, kLowerOption});
+    const auto parsed =
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, kLowerOption});
     const std::string wanted = OneOperand(parsed, "a TEXT to find");
     const ListStyle style = ListStyleOption(parsed);
     if (wanted.empty())
@@ -181,7 +184,7 @@ int CmdFind(const Args& args)
     const StoreLocation location = StorePath(parsed);
     StoredEntries found;
     if (StoreThere(location)) {
-        StoreFile store(location, StoreFile::Access::Read);
+        StoreFile store(location, StoreFile::Access::Read, LockWaitMs(parsed));
         // The ID straight by its key; descriptions and GUIDs need every entry.
         const bool byId = !CheckId(wanted) && store.Find(wanted).has_value();
         const bool guid = CouldBeGuid(wanted);
@@ -196,13 +199,14 @@ int CmdFind(const Args& args)
 
 int CmdShow(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"form", true}, {"json", false}, kLowerOption});
+    const auto parsed =
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"form", true}, {"json", false}, kLowerOption});
     const std::string id = OneOperand(parsed, "an ID");
     const GuidForm form = FormOption(parsed);
     const StoreLocation location = StorePath(parsed);
     std::optional<StoredEntry> entry;
     if (StoreThere(location))
-        entry = StoreFile(location, StoreFile::Access::Read).Find(id);
+        entry = StoreFile(location, StoreFile::Access::Read, LockWaitMs(parsed)).Find(id);
     if (!entry)
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     entry->guid = RenderGuid(form, InCase(GuidToPlain(entry->guid), parsed.Has("lower")));
@@ -255,12 +259,13 @@ int CmdDelete(const Args& args)
 int CmdExport(const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(
-        args, {kStoreOption, {"json", false}, {"csv", false}, {"header", false}, {"output", true, 'o'}, kLowerOption});
+        args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, {"header", false}, {"output", true, 'o'},
+               kLowerOption});
     NoOperands(parsed);
     const int chosen = int(parsed.Has("json")) + int(parsed.Has("csv")) + int(parsed.Has("header"));
     if (chosen != 1)
         throw UsageError{"choose exactly one of --json, --csv and --header"};
-    StoredEntries entries = ReadEntries(StorePath(parsed));
+    StoredEntries entries = ReadEntries(StorePath(parsed), LockWaitMs(parsed));
     if (parsed.Has("lower"))
         LowerGuids(entries);
     const std::string text = parsed.Has("json")  ? EntriesToJson(entries)
@@ -271,13 +276,9 @@ int CmdExport(const Args& args)
         WriteOut(text);
         return kExitOk;
     }
-    FILE* f = std::fopen(output->c_str(), "wb");
-    if (!f)
-        throw CommandFailure{"cannot write " + *output + ": " + std::strerror(errno)};
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written)
-        throw CommandFailure{"writing " + *output + " failed: " + std::strerror(written ? errno : err)};
+    // Replaced whole: a full disk leaves the old file as it was.
+    if (const auto why = tbfile::WriteFileWhole(*output, text))
+        throw CommandFailure{"cannot write " + *output + ": " + *why + "; nothing was written"};
     return kExitOk;
 }
 

@@ -52,12 +52,21 @@ const StoredList::Row& StoredList::ReadRow(std::size_t row) const
         return r;
     r.texts = std::make_unique<Texts>();
     if (FStore) {
-        // A record that cannot be read shows empty texts.
+        // A record that cannot be read shows empty texts, and says so once.
         TStoredGuid record;
+        std::string failure;
         try {
             FStore->ReadRecord(r.key, record);
+        } catch (const std::exception& e) {
+            failure = e.what();
         } catch (...) {
-            record = TStoredGuid();
+            failure = "reading the store file failed";
+        }
+        if (!failure.empty()) {
+            FStore = nullptr;
+            if (FOnReadFailure)
+                FOnReadFailure(failure);
+            return r;
         }
         r.texts->guid = FromStoreText(record.guid, sizeof record.guid);
         r.texts->description = FromStoreText(record.description, sizeof record.description);

@@ -6,6 +6,7 @@
 #include "store/StoredEntry.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ public:
     void Load(StoreSession& store);
     // The store is closing: records not read by now stay unread.
     void Detach() { FStore = nullptr; }
+    // Called once with the message when a record cannot be read; the list
+    // then lets go of the store, and rows not read by then show empty texts.
+    void OnReadFailure(std::function<void(const std::string&)> report) { FOnReadFailure = std::move(report); }
     void Clear();
 
     std::size_t Count() const { return FRows.size(); }
@@ -55,7 +59,8 @@ private:
     };
     const Row& ReadRow(std::size_t row) const;
     std::vector<Row> FRows;
-    StoreSession* FStore = nullptr;
+    mutable StoreSession* FStore = nullptr; // let go after a failed read
+    std::function<void(const std::string&)> FOnReadFailure;
 };
 
 } // namespace tbstore

@@ -33,11 +33,11 @@ _tallybox_cli()
         new) options="--count -n --form --v7 --v3 --v5 --namespace --name --lower --json --copy" ;;
         form) options="--form --lower" ;;
         inspect) options="--json --lower" ;;
-        list|find) options="--store --json --csv --lower" ;;
-        show) options="--store --form --json --lower" ;;
+        list|find) options="--store --wait --json --csv --lower" ;;
+        show) options="--store --wait --form --json --lower" ;;
         add) options="--store --wait --id --description" ;;
         delete) options="--store --wait" ;;
-        export) options="--json --csv --header --store --output -o --lower" ;;
+        export) options="--json --csv --header --store --wait --output -o --lower" ;;
         import) options="--store --wait --replace --json --csv" ;;
         check) options="--store" ;;
         compact) options="--store --wait" ;;
