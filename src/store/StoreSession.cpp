@@ -26,10 +26,11 @@ bool IsFolder(tbfile::FileLayer& files, const std::string& path)
     return info.kind == tbfile::PathKind::Folder;
 }
 
+// what: said of the folder after "the store file", may be empty.
 void RefuseUnsafeFolder(const std::string& folder, const std::string& what)
 {
     if (const auto problem = tbfile::PrivateFolderProblem(folder))
-        throw StoreRefused("the folder " + folder + " " + what + " is not safe for the store file: " + *problem +
+        throw StoreRefused("the folder " + folder + " is not safe for the store file" + what + ": " + *problem +
                            "; it must belong to you and be writable by you alone");
 }
 
@@ -44,7 +45,7 @@ void PrepareFolder(tbfile::FileLayer& files, const StoreLocation& location, Acce
         if (access == Access::Write && !tbfile::MakePrivateFolders(location.folder))
             throw StoreRefused("the folder " + location.folder + " cannot be made: " + std::strerror(errno));
     }
-    RefuseUnsafeFolder(location.folder, "of the store file " + location.path);
+    RefuseUnsafeFolder(location.folder, "");
 }
 
 // The file the store path names: a symbolic link is resolved once, here, and
@@ -63,8 +64,7 @@ std::string RealStoreFile(tbfile::FileLayer& files, const std::string& path)
                                tbfile::ErrorText(resolved.error));
         }
         target = resolved.value;
-        RefuseUnsafeFolder(tbfile::FolderOf(target), "of " + target + ", the file the store link " + path +
-                                                         " points to,");
+        RefuseUnsafeFolder(tbfile::FolderOf(target), " (the store link " + path + " points into it)");
         info = files.Inspect(target);
     }
     if (info.kind == tbfile::PathKind::Folder || info.kind == tbfile::PathKind::Other ||
