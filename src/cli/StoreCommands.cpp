@@ -305,19 +305,13 @@ int CmdImport(const Args& args)
             json = first != std::string::npos && (text[first] == '[' || text[first] == '{');
         }
     }
-    StoredEntries entries;
-    try {
-        entries = json ? EntriesFromJson(text) : EntriesFromCsv(text);
-    } catch (const EntryFormatError& e) {
-        throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
-    }
-
-    // Every entry is checked before the store is touched.
+    // Every entry is checked before the store is touched, each as soon as it
+    // is read: a bad file is refused at its first bad entry.
     // Duplicates as the store file sees them: IDs that are one key ("ae" and "æ").
+    StoredEntries entries;
     std::set<std::string, tbstore::KeyLess> seen;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        StoredEntry& e = entries[i];
-        const std::string where = file + ": entry " + std::to_string(i + 1) + " (ID " + Quoted(e.id) + "): ";
+    const auto accept = [&](StoredEntry&& e) {
+        const std::string where = file + ": entry " + std::to_string(entries.size() + 1) + " (ID " + Quoted(e.id) + "): ";
         if (const auto why = CheckId(e.id))
             throw CommandFailure{where + *why + "; nothing was imported"};
         if (const auto why = CheckDescription(e.description))
@@ -329,6 +323,17 @@ int CmdImport(const Args& args)
         e.guid = GuidToPlain(reading.digits);
         if (!seen.insert(e.id).second)
             throw CommandFailure{where + "the ID is in the file twice; nothing was imported"};
+        entries.push_back(std::move(e));
+    };
+    try {
+        if (json) {
+            for (StoredEntry& e : EntriesFromJson(text))
+                accept(std::move(e));
+        } else {
+            ReadCsvEntries(text, accept);
+        }
+    } catch (const EntryFormatError& e) {
+        throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
     }
 
     StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));
