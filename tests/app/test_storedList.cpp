@@ -33,7 +33,9 @@
 #include <QValidator>
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -453,6 +455,53 @@ TEST_F(StoredList, FailureWhileSavingIsShownNamingTheFile)
         file.Close();
         QFile::remove(StorePath());
     }
+}
+
+// A record of the store file that cannot be read (a bad sector): the window
+// says so, Store is off, and closing writes nothing back.
+TEST_F(StoredList, ARecordThatCannotBeReadTurnsStoreOffAndWritesNothingBack)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}, {"002", StoredGuidRecord(GuidB, "b")}}));
+    const QByteArray before = ReadFileBytes(StorePath());
+    TfrmMain::UseStoreFiles(&faulty);
+    for (tbtest::FaultKind kind : {tbtest::FaultKind::IoError, tbtest::FaultKind::ShortRead}) {
+        faulty.BadFrom(16740, kind); // header and index read well, the records do not
+        std::shared_ptr<SeenBox> box = AnswerMessageBox([this] {
+            Start();
+            w->FEntries->Text(0, 1); // shown rows are read
+            QCoreApplication::processEvents();
+        });
+        EXPECT_TRUE(box->shown);
+        EXPECT_TRUE(box->text.contains(StorePath())) << box->text.toStdString();
+        EXPECT_TRUE(box->text.contains("cannot be read")) << box->text.toStdString();
+        EXPECT_FALSE(w->FDataFile);
+        EXPECT_TRUE(w->actStore->toolTip().startsWith("Store is off")) << w->actStore->toolTip().toStdString();
+        w->actNewGuid->trigger();
+        EXPECT_FALSE(w->actStore->isEnabled());
+        w->cbxFormat->setCurrentIndex(2);
+        w->move(w->pos() + QPoint(17, 9));
+        Exit();
+        faulty.BadFrom(-1);
+        EXPECT_EQ(ReadFileBytes(StorePath()), before);
+    }
+}
+
+// The window started while tallybox-cli writes the store waits for it (up to
+// two seconds) instead of running without its store.
+TEST_F(StoredList, TheWindowWaitsBrieflyForAWriterAtStart)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
+    auto holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), 3, OPEN_EXISTING,
+                                         int32_t(GENERIC_READ | GENERIC_WRITE));
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.reset();
+    });
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
+    release.join();
+    EXPECT_FALSE(box->shown) << box->text.toStdString();
+    EXPECT_TRUE(w->FDataFile);
+    EXPECT_EQ(Column(0), QStringList{"001"});
 }
 
 TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
