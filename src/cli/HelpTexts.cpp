@@ -103,7 +103,8 @@ const Help kHelp[] = {
      "  --json             a JSON array of {\"id\", \"guid\", \"description\"}\n"
      "  --csv              CSV with the header line id,guid,description\n"
      "  --lower            GUIDs in lower case\n"
-     "On a terminal, control characters in the stored texts are shown escaped.\n"},
+     "In the plain listing, control characters in the stored texts are shown\n"
+     "escaped, in a pipe too, so that every entry keeps to its line.\n"},
     {"find",
      "Usage: tallybox-cli find TEXT [--store PATH] [--wait SECONDS] [--json|--csv] [--lower]\n"
      "\n"

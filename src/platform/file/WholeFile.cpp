@@ -7,6 +7,15 @@ namespace tbfile {
 
 namespace {
 
+// The layer's text for an error, without its full stop: it goes inside a sentence.
+std::string Reason(int32_t code)
+{
+    std::string text = ErrorText(code);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
 // The process's umask, read without changing it (Linux 4.7 and later).
 unsigned CurrentUmask()
 {
@@ -20,8 +29,11 @@ unsigned CurrentUmask()
 
 }  // namespace
 
-std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, FileLayer& files)
+std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode,
+                                          bool* begun, FileLayer& files)
 {
+    if (begun)
+        *begun = false;
     const PathInfo info = files.Inspect(path);
     if (info.kind == PathKind::Link)
         return "it is a symbolic link; name the file it points to";
@@ -29,14 +41,16 @@ std::optional<std::string> WriteFileWhole(const std::string& path, std::string_v
         return "it is not a regular file";
     if (info.exists() && !info.mine)
         return "it belongs to another user";
-    unsigned mode = 0666 & ~CurrentUmask();
+    unsigned mode = newMode & ~CurrentUmask();
     const std::string folder = FolderOf(path);
     const std::string name = path.substr(path.find_last_of('/') + 1);
     std::string temp;
     auto made = files.CreateTemp(folder, "." + name + "-new-", &temp);
     if (!made.ok())
-        return ErrorText(made.error);
+        return Reason(made.error);
     File& out = *made.value;
+    if (begun)
+        *begun = true;
     if (info.exists()) {
         OpenResult old = files.Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
         if (old.file) {
@@ -58,7 +72,7 @@ std::optional<std::string> WriteFileWhole(const std::string& path, std::string_v
         code = files.Rename(temp, path);
     if (code != 0) {
         files.Remove(temp);
-        return ErrorText(code);
+        return Reason(code);
     }
     files.SyncFolder(folder);
     return std::nullopt;

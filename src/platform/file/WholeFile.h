@@ -12,9 +12,11 @@ namespace tbfile {
 // Writes bytes to path through a temporary file in path's folder, a flush and
 // a rename, then flushes the folder. A path that is a symbolic link, is not a
 // regular file, or is a file of another user is refused, never written
-// through. A new file gets the mode a program's new file gets (0666 less the
-// umask); a replaced one keeps its mode. Returns why it failed, or nothing.
-std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes,
-                                          FileLayer& files = RealFiles());
+// through. A new file gets newMode less the umask; a replaced one keeps its
+// mode. Returns why it failed, or nothing; begun (when given) tells whether
+// the new content was being written when it failed (false: refused, or no
+// temporary file could be made).
+std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode = 0666,
+                                          bool* begun = nullptr, FileLayer& files = RealFiles());
 
 }  // namespace tbfile
