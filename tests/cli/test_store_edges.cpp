@@ -267,3 +267,27 @@ TEST(StoreEdges, AStoppedHolderIsWaitedForNoLongerThanAskedAndNamed)
 }
 
 } // namespace
+
+namespace {
+
+// One true sentence per failure: overlapping records are no sound file, and
+// a byte that could steer a terminal never reaches it raw.
+TEST(StoreEdges, MessagesSayWhatIsWrong)
+{
+    TempFolder dir;
+    const std::string store = dir.File("s.ydf");
+    Import(store, EntriesCsv(2));
+    std::string bytes = ReadFileBytes(store);
+    bytes.replace(372 + 8, 4, bytes.substr(356 + 8, 4)); // the second record where the first lies
+    WriteFileBytes(store, bytes);
+    CliResult r = RunCli({"check", store});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("two of its records overlap"), std::string::npos) << r.err;
+
+    r = RunCli({"form", "\x9b" "2J"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find('\x9b'), std::string::npos);
+    EXPECT_NE(r.err.find("\\x9b2J"), std::string::npos) << r.err;
+}
+
+} // namespace
