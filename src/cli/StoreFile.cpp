@@ -7,7 +7,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace tbcli {
 
@@ -38,7 +37,8 @@ std::string HolderOf(const CYdfException& e)
                          " is being compacted or written by another program; try again, or wait longer with "
                          "--wait." + HolderOf(e)};
     if (e.Code() == kYdfKeyTypeMismatch)
-        throw StoreError{path + " is not a store file: its keys are not of the store file's kind (key type 3)"};
+        throw StoreError{path + " is not a store file: its keys are not of the store file's kind (key type " +
+                         std::to_string(TGuidDataFile::kKeyType) + ")"};
     throw StoreError{(writing ? "cannot open the store file " : "cannot read the store file ") + path + ": " +
                      Describe(e) + (writing ? "; nothing was changed" : "")};
 }
@@ -176,18 +176,21 @@ std::int64_t CompactKeyedFile(const std::string& path, int lockWaitMs)
 {
     if (const auto problem = tbfile::PrivateFolderProblem(tbstore::NamedStoreLocation(path).folder))
         throw StoreError{"cannot compact " + path + ": its folder is not safe: " + *problem + "; nothing was changed"};
+    std::string target;
+    try {
+        target = tbstore::CheckedStoreFile(tbfile::RealFiles(), path);
+    } catch (const tbstore::StoreRefused& e) {
+        throw StoreError{"cannot compact " + path + ": " + e.what() + "; nothing was changed"};
+    }
     try {
         // Nobody else may read or write while the records move.
         ydf::OpenOptions options;
         options.lockWaitMs = lockWaitMs;
-        CYdf file(path.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE), options);
+        CYdf file(target.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE), options);
         const std::int64_t before = file.FileSize();
         file.Compact();
         file.Close();
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0)
-            return 0;
-        return before - std::int64_t(st.st_size);
+        return before - tbfile::RealFiles().Inspect(target).size;
     } catch (const CYdfException& e) {
         if (e.Code() == tbfile::kErrSharingViolation)
             throw StoreError{path + " is open in another program (Tallybox keeps its store file open while its "

@@ -48,10 +48,9 @@ void PrepareFolder(tbfile::FileLayer& files, const StoreLocation& location, Acce
     RefuseUnsafeFolder(location.folder, "");
 }
 
-// The file the store path names: a symbolic link is resolved once, here, and
-// the folder rule applies to the folder of the file it points to as well.
-// What is there must be a regular file of the user's. Nothing there: the path.
-std::string RealStoreFile(tbfile::FileLayer& files, const std::string& path)
+} // namespace
+
+std::string CheckedStoreFile(tbfile::FileLayer& files, const std::string& path)
 {
     std::string target = path;
     tbfile::PathInfo info = files.Inspect(path);
@@ -74,6 +73,8 @@ std::string RealStoreFile(tbfile::FileLayer& files, const std::string& path)
         throw StoreRefused("the store file " + target + " belongs to another user; a store file must be your own");
     return target;
 }
+
+namespace {
 
 [[noreturn]] void ThrowReadFailure(const std::string& path, const CYdfException& e)
 {
@@ -100,12 +101,13 @@ StoreSession::StoreSession(const StoreLocation& location, Access access, const y
         throw StoreRefused("there is no store file " + location.path);
     tbfile::FileLayer& files = FilesOf(options);
     PrepareFolder(files, location, access);
-    const std::string target = RealStoreFile(files, location.path);
+    const std::string target = CheckedStoreFile(files, location.path);
     if (access == Access::Write) {
         FFile = std::make_unique<TGuidDataFile>(target.c_str(), options);
     } else {
         FFile = std::make_unique<TGuidDataFile>(nullptr, options);
-        FFile->Open(target.c_str(), 3, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
+        FFile->Open(target.c_str(), TGuidDataFile::kKeyType, OPEN_EXISTING,
+                    int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
     }
 }
 

@@ -94,6 +94,12 @@ private:
     bool FChanged = false;
 };
 
+// The file a store path names, checked as every store file is: a symbolic
+// link is resolved once and the folder rule applies to its target's folder;
+// what is there must be a regular file of the user's. StoreRefused otherwise.
+// Nothing there: the path itself.
+std::string CheckedStoreFile(tbfile::FileLayer& files, const std::string& path);
+
 // The key under which an ID (UTF-8) is stored: its Windows-1252 bytes, cut to
 // the 7 bytes of a key.
 std::string KeyOf(const std::string& id);

@@ -504,6 +504,29 @@ TEST_F(StoredList, TheWindowWaitsBrieflyForAWriterAtStart)
     EXPECT_EQ(Column(0), QStringList{"001"});
 }
 
+// A reader that holds the index and does not let go (it is stopped, say):
+// the window's close waits a bounded time, then says what the file kept.
+TEST_F(StoredList, TheWindowsCloseWaitsABoundedTimeForAReaderOfTheIndex)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
+    const QByteArray before = ReadFileBytes(StorePath());
+    Start();
+    StoreNew(QStringLiteral("second"));
+    auto reader = tbfile::RealFiles().Open(StorePath().toStdString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           OPEN_EXISTING);
+    ASSERT_TRUE(reader.file);
+    ASSERT_EQ(reader.file->LockIndex(false, 0), 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { w->mnuExit->trigger(); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    reader.file.reset();
+    EXPECT_LT(seconds, 20.0); // two seconds, on a busy machine more
+    EXPECT_TRUE(box->shown);
+    EXPECT_TRUE(box->text.contains("in use")) << box->text.toStdString();
+    EXPECT_TRUE(box->text.contains("keeps the state of its last close")) << box->text.toStdString();
+    EXPECT_EQ(ReadFileBytes(StorePath()), before);
+}
+
 TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)
 {
     Start();

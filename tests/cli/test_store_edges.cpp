@@ -8,13 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -235,28 +231,13 @@ TEST(StoreEdges, AStoppedHolderIsWaitedForNoLongerThanAskedAndNamed)
         {"--index-write", {"show", "1", "--wait", "1", "--store", store}}};
     for (const auto& [mode, args] : cases) {
         SCOPED_TRACE(std::string(mode) + " " + args[0]);
-        pid_t pid = 0;
-        char* argv[] = {const_cast<char*>(STORE_HOLDER), const_cast<char*>(mode), const_cast<char*>(store.c_str()),
-                        nullptr};
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        ASSERT_EQ(posix_spawn(&pid, STORE_HOLDER, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        char ready[8] = {};
-        const bool started = read(fds[0], ready, sizeof ready - 1) > 0;
-        close(fds[0]);
+        StoreHolder holder(store, mode);
+        ASSERT_TRUE(holder.Ready());
+        const int pid = holder.Pid();
         kill(pid, SIGSTOP);
         const auto start = std::chrono::steady_clock::now();
-        const CliResult r = started ? RunCli(args) : CliResult{};
+        const CliResult r = RunCli(args);
         const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        kill(pid, SIGCONT);
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        ASSERT_TRUE(started);
         EXPECT_EQ(r.status, 1);
         EXPECT_LT(seconds, 10.0);
         EXPECT_NE(r.err.find("(process " + std::to_string(pid) + "), which is stopped"), std::string::npos) << r.err;
