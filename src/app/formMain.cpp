@@ -835,7 +835,11 @@ void TfrmMain::mnuTextFileClick()
 
 void TfrmMain::mnuPrintClick()
 {
-    PrintStoredGuidsWithDialog(this, FEntries->Entries());
+    try {
+        PrintStoredGuidsWithDialog(this, FEntries->Entries());
+    } catch (...) {
+        ShowCurrentException(this); // a record that cannot be read: no report with empty rows
+    }
 }
 
 void TfrmMain::mnuShowHelpClick()

@@ -11,6 +11,8 @@
 #include "cli/Output.h"
 #include "cli/StoreFile.h"
 #include "cli/TextFold.h"
+#include "datafile/Guiddatafile.h"
+#include "datafile/YdfFormat.h"
 
 #include "platform/file/WholeFile.h"
 #include "platform/uuid/GuidMaker.h"
@@ -310,7 +312,13 @@ int CmdImport(const Args& args)
     // Duplicates as the store file sees them: IDs that are one key ("ae" and "æ").
     StoredEntries entries;
     std::set<std::string, tbstore::KeyLess> seen;
+    // More entries than a store file can hold are refused before they cost memory.
+    const std::size_t most = std::size_t((ydf::kMaxFileSize - ydf::kHeaderSize) /
+                                         (ydf::EntrySize(TGuidDataFile::kKeyType) + TStoredGuid::kSize));
     const auto accept = [&](StoredEntry&& e) {
+        if (entries.size() == most)
+            throw CommandFailure{file + ": more than " + std::to_string(most) +
+                                 " entries, more than a store file can hold; nothing was imported"};
         const std::string where = file + ": entry " + std::to_string(entries.size() + 1) + " (ID " + Quoted(e.id) + "): ";
         if (const auto why = CheckId(e.id))
             throw CommandFailure{where + *why + "; nothing was imported"};

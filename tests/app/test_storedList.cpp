@@ -476,6 +476,8 @@ TEST_F(StoredList, ARecordThatCannotBeReadTurnsStoreOffAndWritesNothingBack)
         EXPECT_TRUE(box->text.contains("cannot be read")) << box->text.toStdString();
         EXPECT_FALSE(w->FDataFile);
         EXPECT_TRUE(w->actStore->toolTip().startsWith("Store is off")) << w->actStore->toolTip().toStdString();
+        // Reports never show the rows that could not be read as empty.
+        EXPECT_THROW(w->FEntries->Entries(), tbstore::StoreReadFailure);
         w->actNewGuid->trigger();
         EXPECT_FALSE(w->actStore->isEnabled());
         w->cbxFormat->setCurrentIndex(2);
