@@ -110,6 +110,7 @@ private:
     void Load(int16_t keyType);
     void LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t size);
     void RemoveStaleTemps();
+    void CutUnnamedTail();
     void Note(const std::string& text) const;
     [[noreturn]] void ThrowOpenFailure(const std::string& name, int32_t code, int holder);
     // Another program holds the file (or its index) and did not let go in time.

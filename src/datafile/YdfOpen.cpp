@@ -308,8 +308,10 @@ void CYdf::OpenLocked(const std::string& name, int16_t keyType, int32_t disposit
         } else {
             Load(keyType);
         }
-        if ((access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE))
+        if ((access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE)) {
             RemoveStaleTemps();
+            CutUnnamedTail();
+        }
     } catch (...) {
         bool removeNew = !existed;
         Reset(0);
@@ -489,6 +491,20 @@ void CYdf::RemoveStaleTemps()
     }
     if (removed)
         m_files->SyncFolder(folder);
+}
+
+// Bytes past the last record the index names were written by a writer that
+// never got to its close (it was killed, say, after writing records early):
+// no state of the file holds them. The only writer, just opened, cuts them.
+void CYdf::CutUnnamedTail()
+{
+    int64_t end = kHeaderSize + int64_t(Capacity()) * m_entrySize;
+    for (const auto& [order, slot] : m_index.Slots())
+        end = std::max(end, int64_t(slot.offset) + slot.size);
+    if (m_diskEnd > end && m_file->Truncate(end) == 0) {
+        m_diskEnd = m_end = m_recordsStart = end;
+        m_file->Sync();
+    }
 }
 
 void CYdf::CutBack()

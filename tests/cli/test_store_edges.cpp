@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -269,6 +270,28 @@ TEST(StoreEdges, MessagesSayWhatIsWrong)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.find('\x9b'), std::string::npos);
     EXPECT_NE(r.err.find("\\x9b2J"), std::string::npos) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// An import killed after it wrote records early leaves bytes that no state of
+// the file holds: the next writer cuts them off.
+TEST(StoreEdges, WhatAKilledWriterLeftIsCutByTheNextOne)
+{
+    TempFolder dir;
+    const std::string store = dir.File("s.ydf");
+    Import(store, EntriesCsv(2));
+    const std::int64_t size = SizeOf(store);
+    WriteFileBytes(store, ReadFileBytes(store) + std::string(1 << 20, '\x5a'));
+    EXPECT_EQ(RunCli({"list", "--store", store}).status, 0); // a reader changes nothing
+    EXPECT_EQ(SizeOf(store), size + (1 << 20));
+    ASSERT_EQ(RunCli({"add", "--id", "3", "--store", store}).status, 0);
+    EXPECT_EQ(SizeOf(store), size + 348);
+    const std::string listed = RunCli({"list", "--store", store}).out;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+    EXPECT_EQ(RunCli({"check", store}).status, 0);
 }
 
 } // namespace
