@@ -248,10 +248,6 @@ TEST(StoreEdges, AStoppedHolderIsWaitedForNoLongerThanAskedAndNamed)
     EXPECT_EQ(RunCli({"list", "--store", store}).status, 0);
 }
 
-} // namespace
-
-namespace {
-
 // One true sentence per failure: overlapping records are no sound file, and
 // a byte that could steer a terminal never reaches it raw.
 TEST(StoreEdges, MessagesSayWhatIsWrong)
@@ -271,10 +267,6 @@ TEST(StoreEdges, MessagesSayWhatIsWrong)
     EXPECT_EQ(r.err.find('\x9b'), std::string::npos);
     EXPECT_NE(r.err.find("\\x9b2J"), std::string::npos) << r.err;
 }
-
-} // namespace
-
-namespace {
 
 // An import killed after it wrote records early leaves bytes that no state of
 // the file holds: the next writer cuts them off.
