@@ -334,12 +334,10 @@ int CmdImport(const Args& args)
         entries.push_back(std::move(e));
     };
     try {
-        if (json) {
-            for (StoredEntry& e : EntriesFromJson(text))
-                accept(std::move(e));
-        } else {
+        if (json)
+            ReadJsonEntries(text, accept);
+        else
             ReadCsvEntries(text, accept);
-        }
     } catch (const EntryFormatError& e) {
         throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
     }
