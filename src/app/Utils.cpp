@@ -1,10 +1,11 @@
 #include "app/Utils.h"
 
+#include "platform/file/WholeFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -23,10 +24,9 @@ void WriteInstanceHandle(int handle)
                            QLatin1Char('/') + QLatin1String(Organisation);
     const QString fileName = folder + QLatin1Char('/') + QLatin1String(Application) + QLatin1String(".conf");
     const QByteArray text = QByteArray("[General]\n") + HandleValue + '=' + QByteArray::number(handle) + '\n';
-    QSaveFile file(fileName);
-    const bool written = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && // the user's own
-                         file.write(text) == text.size() && file.commit();
+    const bool written = QDir().mkpath(folder) &&
+                         !tbfile::WriteFileWhole(fileName.toStdString(), std::string_view(text.constData(), text.size()),
+                                                 0600); // the user's own
     if (!written)
         throw std::runtime_error("The settings file " + fileName.toStdString() + " could not be written.");
 }

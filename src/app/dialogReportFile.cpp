@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QEvent>
+#include "platform/file/WholeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -271,31 +273,18 @@ void TdlgReportFile::WriteReport()
     if (!FEntries)
         return;
 
-    // Written straight through, so that every write is checked on its own.
-    QFile file(ebxReportFileName->text());
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        ReportFailure(QStringLiteral("Failed to create report file.   "));
-        return;
-    }
-
-    const auto writeLine = [&file](const QString& line) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        return file.write(bytes) == bytes.size();
-    };
-
-
-    bool ok = writeLine(ReportLine(QStringLiteral("ID"), QStringLiteral("GUID"), QStringLiteral("Description")))
-              && writeLine(QString(94, QLatin1Char('-'))) && writeLine(QString());
-    for (std::size_t i = 0; ok && i < FEntries->size(); ++i) {
-        const tbstore::StoredEntry& e = (*FEntries)[i];
-        ok = writeLine(ReportLine(QString::fromStdString(e.id), QString::fromStdString(e.guid),
-                                  QString::fromStdString(e.description)));
-    }
-    if (ok)
-        ok = file.flush();
-    file.close();
-    if (ok)
-        ok = file.error() == QFileDevice::NoError;
-    if (!ok)
-        ReportFailure(QStringLiteral("Failed writing data to report file.   "));
+    QByteArray text;
+    const auto writeLine = [&text](const QString& line) { text += line.toUtf8() + "\r\n"; };
+    writeLine(ReportLine(QStringLiteral("ID"), QStringLiteral("GUID"), QStringLiteral("Description")));
+    writeLine(QString(94, QLatin1Char('-')));
+    writeLine(QString());
+    for (const tbstore::StoredEntry& e : *FEntries)
+        writeLine(ReportLine(QString::fromStdString(e.id), QString::fromStdString(e.guid),
+                             QString::fromStdString(e.description)));
+    // Replaced whole or not at all: a full disk leaves the old report as it was.
+    bool begun = false;
+    if (tbfile::WriteFileWhole(ebxReportFileName->text().toStdString(), std::string_view(text.constData(), text.size()),
+                               0666, &begun))
+        ReportFailure(begun ? QStringLiteral("Failed writing data to report file.   ")
+                            : QStringLiteral("Failed to create report file.   "));
 }

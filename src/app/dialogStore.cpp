@@ -3,6 +3,7 @@
 #include "app/DescriptionMemo.h"
 #include "app/DesignFonts.h"
 #include "app/DesignScale.h"
+#include "app/ExePaths.h"
 #include "app/ExceptionDisplay.h"
 #include "app/ScreenFit.h"
 #include "datafile/Guiddatafile.h"
@@ -114,8 +115,14 @@ void TdlgStore::Setup(StoreDialogOwner* owner)
     FMainWindow = owner;
     FGuid = owner ? owner->CurrentGuid() : QString();
     TWinPos pos(x(), y(), width(), height());
-    if (TGuidDataFile* file = owner ? owner->SettingsFile() : nullptr)
-        file->ReadWinPos(FWinPosKey, pos);
+    if (TGuidDataFile* file = owner ? owner->SettingsFile() : nullptr) {
+        try {
+            file->ReadWinPos(FWinPosKey, pos);
+        } catch (const CYdfException& e) {
+            pos = TWinPos(x(), y(), width(), height());
+            owner->StoreReadFailed(DataFileFailureText(e, DataFilePath));
+        }
+    }
     PlaceWindow(this, pos.left, pos.top, width(), height());
 }
 

@@ -34,6 +34,8 @@ public:
     virtual std::vector<std::string> StoredIds() const = 0;
     // Where the dialog keeps its position; null without a store file.
     virtual TGuidDataFile* SettingsFile() = 0;
+    // A record of the settings file could not be read.
+    virtual void StoreReadFailed(const QString& why) = 0;
 
 protected:
     ~StoreDialogOwner() = default;

@@ -96,6 +96,11 @@ std::string ToBytes(const QString& text)
 }
 
 const char* const OpenFailureLead = "The store file cannot be opened. Stored GUIDs are not available in this run.\n\n";
+const char* const ReadFailureLead = "The store file cannot be read. Store is off for the rest of this run, and nothing "
+                                    "is written back to the store file.\n\n";
+// How long the window waits for another program (tallybox-cli, say) to let
+// go of the store file, at start and at close.
+constexpr int StoreWaitMs = 2000;
 
 // The width at which a combo box's text field holds its longest item whole:
 // the style's frame and arrow, measured at a trial width, plus that item.
@@ -466,6 +471,7 @@ void TfrmMain::OpenStoreFile()
     try {
         ydf::OpenOptions options;
         options.files = g_storeFiles;
+        options.lockWaitMs = StoreWaitMs;
         FDataFile = std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write, options);
         FStoreFailure.clear();
     } catch (const CYdfException& e) {
@@ -507,12 +513,23 @@ void TfrmMain::FormCreate()
     TWinPos pos(x(), y(), width(), height());
     if (FDataFile)
         CreationStep([&] {
-            if (FDataFile->File().ReadWinPos(FWinPosKey, pos) == TWinPos::kSize)
-                FStoredBounds = QRect(pos.left, pos.top, pos.width, pos.height);
+            try {
+                if (FDataFile->File().ReadWinPos(FWinPosKey, pos) == TWinPos::kSize)
+                    FStoredBounds = QRect(pos.left, pos.top, pos.width, pos.height);
+            } catch (const CYdfException& e) {
+                pos = TWinPos(x(), y(), width(), height());
+                DropStore(DataFileFailureText(e, DataFilePath));
+            }
         });
     if (FDataFile)
         CreationStep([this] {
-            FStoredFormatIndex = FDataFile->File().ReadInt(FormatIndexKey, INT32_MIN);
+            try {
+                FStoredFormatIndex = FDataFile->File().ReadInt(FormatIndexKey, INT32_MIN);
+            } catch (const CYdfException& e) {
+                FStoredFormatIndex = INT32_MIN;
+                DropStore(DataFileFailureText(e, DataFilePath));
+                return;
+            }
             const int32_t index = FStoredFormatIndex == INT32_MIN ? 0 : FStoredFormatIndex;
             cbxFormat->blockSignals(true);
             cbxFormat->setCurrentIndex(index >= 0 && index < FormatCount ? index : -1);
@@ -532,6 +549,27 @@ void TfrmMain::LoadStoredList()
         return;
     // The keys only: a record is read when its row is first shown.
     FEntries->Load(*FDataFile);
+    FEntries->List().OnReadFailure(
+        [this](const std::string& why) { StoreReadFailed(QString::fromLocal8Bit(why.c_str())); });
+}
+
+void TfrmMain::StoreReadFailed(const QString& why)
+{
+    // Reads happen while rows are painted: the store is let go afterwards.
+    QMetaObject::invokeMethod(this, [this, why] { DropStore(why); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::DropStore(const QString& why)
+{
+    if (!FDataFile)
+        return;
+    FEntries->Detach();
+    FDataFile->Abandon();
+    FDataFile.reset();
+    FStoreFailure = why;
+    AssignHints();
+    UpdateCommandStates();
+    ShowException(isVisible() ? this : nullptr, QLatin1String(ReadFailureLead) + why);
 }
 
 void TfrmMain::SaveStoredList()
@@ -865,7 +903,11 @@ void TfrmMain::mnuTextFileClick()
 
 void TfrmMain::mnuPrintClick()
 {
-    PrintStoredGuidsWithDialog(this, FEntries->Entries());
+    try {
+        PrintStoredGuidsWithDialog(this, FEntries->Entries());
+    } catch (...) {
+        ShowCurrentException(this); // a record that cannot be read: no report with empty rows
+    }
 }
 
 void TfrmMain::mnuShowHelpClick()

@@ -153,6 +153,11 @@ public:
     // Closing: writes the list, the window position and the format index and
     // closes the store file. Runs once; later calls do nothing.
     void FormClose();
+    // A record of the store file could not be read: the store is let go
+    // without writing anything back, Store is off, and the user is told why.
+    // May be called from anywhere: it does its work once control is back in
+    // the event loop.
+    void StoreReadFailed(const QString& why) override;
     void mnuExitClick();
     void mnuTextFileClick();
     void mnuPrintClick();
@@ -177,6 +182,7 @@ private:
     void BuildClientArea();
     void AssignHints();
     void OpenStoreFile();
+    void DropStore(const QString& why);
     // Runs one step of the window's creation; a failure is shown on its own.
     // false when the step failed.
     bool CreationStep(const std::function<void()>& step);

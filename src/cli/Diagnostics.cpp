@@ -45,6 +45,22 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
             return i + 2;
         }
     }
+    if (c >= 0x80) {
+        // A whole UTF-8 character goes through; any other byte from 0x80 on
+        // (0x9B alone starts a control sequence on some terminals) is escaped.
+        const std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = IsUtf8Continuation(static_cast<unsigned char>(text[i + k]));
+        if (!whole) {
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0x0F];
+            return i + 1;
+        }
+        out.append(text.substr(i, length));
+        return i + length;
+    }
     out += static_cast<char>(c);
     return i + 1;
 }
@@ -52,7 +68,7 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
 bool NeedsEscaping(std::string_view text, bool keepLineFeeds)
 {
     for (unsigned char c : text)
-        if ((c < 0x20 && !(keepLineFeeds && c == '\n')) || c == 0x7F || c == 0xC2)
+        if ((c < 0x20 && !(keepLineFeeds && c == '\n')) || c >= 0x7F)
             return true;
     return false;
 }
@@ -127,9 +143,7 @@ std::string Quoted(std::string_view text)
     std::string out = "'";
     std::size_t i = 0, shown = 0;
     while (i < text.size() && shown < kQuotedLength) {
-        i = AppendEscaped(out, text, i, false);
-        while (i < text.size() && IsUtf8Continuation(static_cast<unsigned char>(text[i])))
-            out += text[i++];
+        i = AppendEscaped(out, text, i, false); // a whole character
         ++shown;
     }
     return out + (i < text.size() ? "'..." : "'");

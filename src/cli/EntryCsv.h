@@ -1,6 +1,8 @@
 #pragma once
 #include "cli/StoredEntry.h"
 
+#include <functional>
+
 namespace tbcli {
 
 // Comma-separated values with the header line "id,guid,description"; fields
@@ -11,5 +13,10 @@ std::string EntriesToCsv(const StoredEntries& entries);
 // case ignored); "id" and "guid" are required, "description" is optional and
 // other columns are ignored. Throws EntryFormatError for anything else.
 StoredEntries EntriesFromCsv(const std::string& text);
+// The same, each entry handed to visit as soon as its row is read, so that a
+// caller can refuse a file at its first bad entry. A row is refused as soon as
+// it has more fields than the header (at most 256) or a field longer than 64
+// KiB: hostile input costs no memory beyond the text.
+void ReadCsvEntries(const std::string& text, const std::function<void(StoredEntry&& entry)>& visit);
 
 } // namespace tbcli

@@ -19,7 +19,7 @@ std::string JsonString(const std::string& text)
 
 class EntryReader : public nlohmann::json_sax<Json> {
 public:
-    StoredEntries entries;
+    explicit EntryReader(const std::function<void(StoredEntry&&)>& visit) : FVisit(visit) {}
     std::string why;
 
     bool null() override { return Value("null"); }
@@ -43,7 +43,8 @@ public:
         if (!Value("an object") || !Deeper())
             return false;
         if (FDepth == 2) {
-            entries.emplace_back();
+            FEntry = StoredEntry();
+            ++FCount;
             FHaveId = FHaveGuid = FHaveDescription = false;
         }
         return true;
@@ -53,14 +54,14 @@ public:
     {
         if (FDepth != 2)
             return true;
-        StoredEntry& e = entries.back();
+        StoredEntry& e = FEntry;
         bool* seen = name == "id" ? &FHaveId : name == "guid" ? &FHaveGuid : name == "description" ? &FHaveDescription
                                                                                                 : nullptr;
         FField = nullptr;
         if (!seen)
             return true;
         if (*seen)
-            return Fail("entry " + std::to_string(entries.size()) + " names \"" + name + "\" twice");
+            return Fail("entry " + std::to_string(FCount) + " names \"" + name + "\" twice");
         *seen = true;
         FField = name == "id" ? &e.id : name == "guid" ? &e.guid : &e.description;
         FFieldName = name;
@@ -69,8 +70,11 @@ public:
 
     bool end_object() override
     {
-        if (--FDepth == 1 && (!FHaveId || !FHaveGuid))
-            return Fail("entry " + std::to_string(entries.size()) + " lacks \"" + (FHaveId ? "guid" : "id") + "\"");
+        if (--FDepth == 1) {
+            if (!FHaveId || !FHaveGuid)
+                return Fail("entry " + std::to_string(FCount) + " lacks \"" + (FHaveId ? "guid" : "id") + "\"");
+            FVisit(std::move(FEntry)); // each entry as soon as it is whole
+        }
         return true;
     }
 
@@ -105,9 +109,9 @@ private:
         if (FDepth == 0)
             return Fail("the file must hold an array of entries, not " + std::string(what));
         if (FDepth == 1 && std::string(what) != "an object")
-            return Fail("entry " + std::to_string(entries.size() + 1) + " is " + what + ", not an object");
+            return Fail("entry " + std::to_string(FCount + 1) + " is " + what + ", not an object");
         if (FDepth == 2 && FField)
-            return Fail("entry " + std::to_string(entries.size()) + ": \"" + FFieldName + "\" must be a string, not " +
+            return Fail("entry " + std::to_string(FCount) + ": \"" + FFieldName + "\" must be a string, not " +
                         what);
         return true;
     }
@@ -126,6 +130,9 @@ private:
         return false;
     }
 
+    const std::function<void(StoredEntry&&)>& FVisit;
+    StoredEntry FEntry;
+    std::size_t FCount = 0;
     std::size_t FDepth = 0;
     std::string* FField = nullptr;
     std::string FFieldName;
@@ -154,11 +161,17 @@ std::string EntriesToJson(const StoredEntries& entries)
 
 StoredEntries EntriesFromJson(const std::string& text)
 {
-    EntryReader reader;
+    StoredEntries entries;
+    ReadJsonEntries(text, [&entries](StoredEntry&& e) { entries.push_back(std::move(e)); });
+    return entries;
+}
+
+void ReadJsonEntries(const std::string& text, const std::function<void(StoredEntry&& entry)>& visit)
+{
+    EntryReader reader(visit);
     const bool read = Json::sax_parse(text, &reader, Json::input_format_t::json, true);
     if (!read || !reader.why.empty())
         throw EntryFormatError{reader.why.empty() ? std::string("JSON: not readable") : reader.why};
-    return std::move(reader.entries);
 }
 
 } // namespace tbcli

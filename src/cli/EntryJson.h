@@ -1,6 +1,8 @@
 #pragma once
 #include "cli/StoredEntry.h"
 
+#include <functional>
+
 namespace tbcli {
 
 // A JSON array of objects {"id": ..., "guid": ..., "description": ...}, one
@@ -17,5 +19,8 @@ constexpr std::size_t kJsonDepthLimit = 64;
 // "description" is optional; other members are ignored. Throws
 // EntryFormatError for anything else, and for nesting deeper than the limit.
 StoredEntries EntriesFromJson(const std::string& text);
+// The same, each entry handed to visit as soon as it is whole, so that a
+// caller can refuse a file at its first bad entry.
+void ReadJsonEntries(const std::string& text, const std::function<void(StoredEntry&& entry)>& visit);
 
 } // namespace tbcli

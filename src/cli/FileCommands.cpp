@@ -4,6 +4,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/Output.h"
 #include "cli/StoreFile.h"
+#include "datafile/YdfFormat.h"
 #include "store/StoreLocation.h"
 
 #include <cstdio>
@@ -33,9 +34,9 @@ std::string KeyTypeText(int keyType)
 {
     if (keyType == 1)
         return "1 (integer keys)";
-    static const int widths[] = {0, 4, 4, 8, 16, 32, 64, 128, 256, 384, 512};
     if (keyType >= 2 && keyType <= 10)
-        return std::to_string(keyType) + " (text keys of up to " + std::to_string(widths[keyType] - 1) + " characters)";
+        return std::to_string(keyType) + " (text keys of up to " + std::to_string(ydf::KeyWidth(keyType) - 1) +
+               " characters)";
     return std::to_string(keyType);
 }
 

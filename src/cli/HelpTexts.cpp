@@ -215,19 +215,23 @@ const Help kHelp[] = {
      "  --json             a JSON array of {\"guid\", \"name\", \"source\"}\n"
      "  --source FILE      forget the names imported from FILE (as it was named)\n"},
     {"list",
-     "Usage: tallybox-cli list [--store PATH] [--json|--csv] [--lower]\n"
+     "Usage: tallybox-cli list [--store PATH] [--wait SECONDS] [--json|--csv] [--lower]\n"
      "\n"
      "Lists the stored GUIDs: ID, GUID and description, one entry per line.\n"
      "Before Tallybox has made its store file, that lists nothing; a store\n"
      "file named with --store that does not exist is an error.\n"
      "\n"
      "  --store PATH       use this store file instead of Tallybox's own\n"
+     "  --wait SECONDS     wait this long for a program that compacts or writes the\n"
+     "                     store (default 2)\n"
      "  --json             a JSON array of {\"id\", \"guid\", \"description\"}\n"
      "  --csv              CSV with the header line id,guid,description\n"
      "  --lower            GUIDs in lower case\n"
-     "On a terminal, control characters in the stored texts are shown escaped.\n"},
+     "In the plain listing, control characters in the stored texts are shown\n"
+     "escaped, in a pipe too, so that every entry keeps to its line.\n"},
     {"find",
-     "Usage: tallybox-cli find TEXT [--store PATH] [--json|--csv] [--from LAYOUT] [--lower]\n"
+     "Usage: tallybox-cli find TEXT [--store PATH] [--wait SECONDS] [--json|--csv]\n"
+     "                          [--from LAYOUT] [--lower]\n"
      "\n"
      "Lists the stored GUIDs whose ID is TEXT, whose description contains TEXT,\n"
      "or whose GUID TEXT is in any form or layout that form reads; letter case is\n"
@@ -236,16 +240,20 @@ const Help kHelp[] = {
      "Exit status 1 when nothing matches.\n"
      "\n"
      "  --store PATH       use this store file instead of Tallybox's own\n"
+     "  --wait SECONDS     wait this long for a program that compacts or writes the\n"
+     "                     store (default 2)\n"
      "  --from LAYOUT      TEXT is a GUID in LAYOUT (windows-hex, immutable-id, ...)\n"
      "  --json, --csv      output as for list\n"
      "  --lower            GUIDs in lower case\n"},
     {"show",
-     "Usage: tallybox-cli show ID [--store PATH] [--form FORM] [--lower] [--json]\n"
+     "Usage: tallybox-cli show ID [--store PATH] [--wait SECONDS] [--form FORM] [--lower] [--json]\n"
      "\n"
      "Prints the GUID stored under ID in FORM (default plain).\n"
      "Exit status 1 when no GUID is stored under ID.\n"
      "\n"
      "  --store PATH       use this store file instead of Tallybox's own\n"
+     "  --wait SECONDS     wait this long for a program that compacts or writes the\n"
+     "                     store (default 2)\n"
      "  --form FORM        none, plain, registry, static-const, define-guid,\n"
      "                     ole-create, or a layout (form --help)\n"
      "  --lower            lower-case hex digits\n"
@@ -279,13 +287,16 @@ const Help kHelp[] = {
      "  --wait SECONDS     wait this long for another writer to close the store\n"
      "                     file (default 2, 0: fail at once)\n"},
     {"export",
-     "Usage: tallybox-cli export --json|--csv|--header [--store PATH] [-o FILE] [--lower]\n"
+     "Usage: tallybox-cli export --json|--csv|--header [--store PATH] [--wait SECONDS] [-o FILE] [--lower]\n"
      "\n"
      "Writes every stored GUID as a JSON array, as CSV, or as a C header with\n"
      "one DEFINE_GUID per entry and its description as a comment. The stored\n"
-     "texts are written as they are, even to a terminal.\n"
+     "texts are written as they are, even to a terminal. FILE is replaced whole\n"
+     "or not at all; a symbolic link or a file of another user is refused.\n"
      "\n"
      "  --store PATH       use this store file instead of Tallybox's own\n"
+     "  --wait SECONDS     wait this long for a program that compacts or writes the\n"
+     "                     store (default 2)\n"
      "  -o, --output FILE  write to FILE instead of standard output\n"
      "  --lower            GUIDs in lower case\n"},
     {"import",

@@ -14,7 +14,10 @@
 #include "cli/StoreChoice.h"
 #include "cli/StoreFile.h"
 #include "cli/TextFold.h"
+#include "datafile/Guiddatafile.h"
+#include "datafile/YdfFormat.h"
 
+#include "platform/file/WholeFile.h"
 #include "platform/uuid/GuidMaker.h"
 #include "store/EntryRules.h"
 #include "store/StoreLocation.h"
@@ -37,11 +40,11 @@ using tbstore::CheckDescription;
 using tbstore::CheckId;
 using tbstore::StoreLocation;
 
-StoredEntries ReadEntries(const StoreLocation& location)
+StoredEntries ReadEntries(const StoreLocation& location, int lockWaitMs)
 {
     if (!StoreThere(location))
         return {};
-    return StoreFile(location, StoreFile::Access::Read).Entries();
+    return StoreFile(location, StoreFile::Access::Read, lockWaitMs).Entries();
 }
 
 void NoOperands(const ParsedArgs& parsed)
@@ -162,17 +165,18 @@ bool PrintLibraryName(const std::string& digits, bool lower)
 
 int CmdList(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}, kLowerOption});
+    const auto parsed =
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, kLowerOption});
     NoOperands(parsed);
     const ListStyle style = ListStyleOption(parsed);
-    PrintEntries(ReadEntries(StorePath(parsed)), style, parsed);
+    PrintEntries(ReadEntries(StorePath(parsed), LockWaitMs(parsed)), style, parsed);
     return kExitOk;
 }
 
 int CmdFind(const Args& args)
 {
     const auto parsed =
-        ParsedArgs::Parse(args, {kStoreOption, {"json", false}, {"csv", false}, kFromOption, kLowerOption});
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, kFromOption, kLowerOption});
     const std::string wanted = OneOperand(parsed, "a TEXT to find");
     const ListStyle style = ListStyleOption(parsed);
     if (wanted.empty())
@@ -185,7 +189,7 @@ int CmdFind(const Args& args)
     const StoreLocation location = StorePath(parsed);
     StoredEntries found;
     if (StoreThere(location)) {
-        StoreFile store(location, StoreFile::Access::Read);
+        StoreFile store(location, StoreFile::Access::Read, LockWaitMs(parsed));
         // The ID straight by its key; descriptions and GUIDs need every entry.
         const bool byId = !CheckId(wanted) && store.Find(wanted).has_value();
         const bool guid = reading.accepted || CouldBeGuid(wanted);
@@ -204,13 +208,14 @@ int CmdFind(const Args& args)
 
 int CmdShow(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, {"form", true}, {"json", false}, kLowerOption});
+    const auto parsed =
+        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"form", true}, {"json", false}, kLowerOption});
     const std::string id = OneOperand(parsed, "an ID");
     const OutputForm form = FormOption(parsed);
     const StoreLocation location = StorePath(parsed);
     std::optional<StoredEntry> entry;
     if (StoreThere(location))
-        entry = StoreFile(location, StoreFile::Access::Read).Find(id);
+        entry = StoreFile(location, StoreFile::Access::Read, LockWaitMs(parsed)).Find(id);
     if (!entry)
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     entry->guid = RenderGuid(form, GuidToPlain(entry->guid), parsed.Has("lower"));
@@ -268,12 +273,13 @@ int CmdDelete(const Args& args)
 int CmdExport(const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(
-        args, {kStoreOption, {"json", false}, {"csv", false}, {"header", false}, {"output", true, 'o'}, kLowerOption});
+        args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, {"header", false}, {"output", true, 'o'},
+               kLowerOption});
     NoOperands(parsed);
     const int chosen = int(parsed.Has("json")) + int(parsed.Has("csv")) + int(parsed.Has("header"));
     if (chosen != 1)
         throw UsageError{"choose exactly one of --json, --csv and --header"};
-    StoredEntries entries = ReadEntries(StorePath(parsed));
+    StoredEntries entries = ReadEntries(StorePath(parsed), LockWaitMs(parsed));
     if (parsed.Has("lower"))
         LowerGuids(entries);
     const std::string text = parsed.Has("json")  ? EntriesToJson(entries)
@@ -284,13 +290,9 @@ int CmdExport(const Args& args)
         WriteOut(text);
         return kExitOk;
     }
-    FILE* f = std::fopen(output->c_str(), "wb");
-    if (!f)
-        throw CommandFailure{"cannot write " + *output + ": " + std::strerror(errno)};
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int err = errno;
-    if (std::fclose(f) != 0 || !written)
-        throw CommandFailure{"writing " + *output + " failed: " + std::strerror(written ? errno : err)};
+    // Replaced whole: a full disk leaves the old file as it was.
+    if (const auto why = tbfile::WriteFileWhole(*output, text))
+        throw CommandFailure{"cannot write " + *output + ": " + *why + "; nothing was written"};
     return kExitOk;
 }
 
@@ -318,19 +320,19 @@ int CmdImport(const Args& args)
             json = first != std::string::npos && (text[first] == '[' || text[first] == '{');
         }
     }
-    StoredEntries entries;
-    try {
-        entries = json ? EntriesFromJson(text) : EntriesFromCsv(text);
-    } catch (const EntryFormatError& e) {
-        throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
-    }
-
-    // Every entry is checked before the store is touched.
+    // Every entry is checked before the store is touched, each as soon as it
+    // is read: a bad file is refused at its first bad entry.
     // Duplicates as the store file sees them: IDs that are one key ("ae" and "æ").
+    StoredEntries entries;
     std::set<std::string, tbstore::KeyLess> seen;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        StoredEntry& e = entries[i];
-        const std::string where = file + ": entry " + std::to_string(i + 1) + " (ID " + Quoted(e.id) + "): ";
+    // More entries than a store file can hold are refused before they cost memory.
+    const std::size_t most = std::size_t((ydf::kMaxFileSize - ydf::kHeaderSize) /
+                                         (ydf::EntrySize(TGuidDataFile::kKeyType) + TStoredGuid::kSize));
+    const auto accept = [&](StoredEntry&& e) {
+        if (entries.size() == most)
+            throw CommandFailure{file + ": more than " + std::to_string(most) +
+                                 " entries, more than a store file can hold; nothing was imported"};
+        const std::string where = file + ": entry " + std::to_string(entries.size() + 1) + " (ID " + Quoted(e.id) + "): ";
         if (const auto why = CheckId(e.id))
             throw CommandFailure{where + *why + "; nothing was imported"};
         if (const auto why = CheckDescription(e.description))
@@ -342,6 +344,15 @@ int CmdImport(const Args& args)
         e.guid = GuidToPlain(reading.digits);
         if (!seen.insert(e.id).second)
             throw CommandFailure{where + "the ID is in the file twice; nothing was imported"};
+        entries.push_back(std::move(e));
+    };
+    try {
+        if (json)
+            ReadJsonEntries(text, accept);
+        else
+            ReadCsvEntries(text, accept);
+    } catch (const EntryFormatError& e) {
+        throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
     }
 
     StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace tbcli {
 
@@ -35,8 +34,13 @@ std::string HolderOf(const CYdfException& e)
         throw StoreError{"the store file " + path +
                          " is open for writing in another program (Tallybox keeps its store file open while its "
                          "window is open); close it and try again." + HolderOf(e) + " Nothing was changed"};
+    if (e.Code() == tbfile::kErrSharingViolation)
+        throw StoreError{"the store file " + path +
+                         " is being compacted or written by another program; try again, or wait longer with "
+                         "--wait." + HolderOf(e)};
     if (e.Code() == kYdfKeyTypeMismatch)
-        throw StoreError{path + " is not a store file: its keys are not of the store file's kind (key type 3)"};
+        throw StoreError{path + " is not a store file: its keys are not of the store file's kind (key type " +
+                         std::to_string(TGuidDataFile::kKeyType) + ")"};
     throw StoreError{(writing ? "cannot open the store file " : "cannot read the store file ") + path + ": " +
                      Describe(e) + (writing ? "; nothing was changed" : "")};
 }
@@ -74,7 +78,7 @@ StoreFile::StoreFile(const tbstore::StoreLocation& location, Access access, int 
     const bool writing = access == Access::Write;
     try {
         ydf::OpenOptions options;
-        options.lockWaitMs = writing ? lockWaitMs : 0;
+        options.lockWaitMs = lockWaitMs;
         FSession = std::make_unique<tbstore::StoreSession>(location, access, options);
     } catch (const tbstore::StoreRefused& e) {
         throw StoreError{std::string(e.what()) + (writing ? "; nothing was changed" : "")};
@@ -93,6 +97,8 @@ StoredEntries StoreFile::Entries()
 {
     try {
         return FSession->Entries();
+    } catch (const tbstore::StoreReadFailure& e) {
+        throw StoreError{e.what()};
     } catch (const CYdfException& e) {
         throw StoreError{"reading the store file " + FPath + " failed: " + Describe(e)};
     }
@@ -110,6 +116,8 @@ std::optional<StoredEntry> StoreFile::Find(const std::string& id)
 {
     try {
         return FSession->Find(id);
+    } catch (const tbstore::StoreReadFailure& e) {
+        throw StoreError{e.what()};
     } catch (const CYdfException& e) {
         throw StoreError{"reading the store file " + FPath + " failed: " + Describe(e)};
     }
@@ -138,8 +146,8 @@ void StoreFile::Close()
     try {
         FSession->Close();
     } catch (const CYdfException& e) {
-        throw StoreError{"closing the store file " + FPath + " failed: " + Describe(e) +
-                         "; it keeps the state of its last close"};
+        // The data file's message says which state the file keeps.
+        throw StoreError{"closing the store file " + FPath + " failed: " + Describe(e)};
     }
 }
 
@@ -153,9 +161,10 @@ KeyedFileFacts CheckKeyedFile(const std::string& path)
         facts.capacity = file.Capacity();
         facts.fileSize = file.FileSize();
         facts.liveBytes = file.LiveBytes();
-        facts.deadBytes = facts.fileSize - 356 - facts.capacity * CYdf::EntrySize(file.KeyType()) - facts.liveBytes;
-        if (facts.deadBytes < 0)
-            throw StoreError{path + ": the file is damaged: records overlap"};
+        facts.deadBytes = facts.fileSize - ydf::kHeaderSize - facts.capacity * CYdf::EntrySize(file.KeyType()) -
+                          facts.liveBytes;
+        if (facts.deadBytes < 0 || file.RecordsOverlap())
+            throw StoreError{path + " is not a sound keyed data file: two of its records overlap"};
         if (facts.keyType != 1)
             for (const std::string& key : Keys(file))
                 facts.settingCount += !key.empty() && key[0] == '~';
@@ -169,18 +178,21 @@ std::int64_t CompactKeyedFile(const std::string& path, int lockWaitMs)
 {
     if (const auto problem = tbfile::PrivateFolderProblem(tbstore::NamedStoreLocation(path).folder))
         throw StoreError{"cannot compact " + path + ": its folder is not safe: " + *problem + "; nothing was changed"};
+    std::string target;
+    try {
+        target = tbstore::CheckedStoreFile(tbfile::RealFiles(), path);
+    } catch (const tbstore::StoreRefused& e) {
+        throw StoreError{"cannot compact " + path + ": " + e.what() + "; nothing was changed"};
+    }
     try {
         // Nobody else may read or write while the records move.
         ydf::OpenOptions options;
         options.lockWaitMs = lockWaitMs;
-        CYdf file(path.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE), options);
+        CYdf file(target.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE), options);
         const std::int64_t before = file.FileSize();
         file.Compact();
         file.Close();
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0)
-            return 0;
-        return before - std::int64_t(st.st_size);
+        return before - tbfile::RealFiles().Inspect(target).size;
     } catch (const CYdfException& e) {
         if (e.Code() == tbfile::kErrSharingViolation)
             throw StoreError{path + " is open in another program (Tallybox keeps its store file open while its "

@@ -16,8 +16,10 @@ struct StoreError {
     std::string what;
 };
 
-// --wait SECONDS of the writing commands: how long a writer waits for another
-// writer (the window, say) to let go of the file. 0: fail at once.
+// --wait SECONDS of the store commands: how long a writer waits for another
+// writer (the window, say) to let go of the file, and a reader for a
+// compaction or an index write. 0: fail at once (a wait for the index alone
+// still lasts up to a second).
 extern const OptionSpec kWaitOption;
 constexpr int kDefaultLockWaitMs = 2000;
 // The wait asked for with --wait, in milliseconds; UsageError when it is not
@@ -25,9 +27,8 @@ constexpr int kDefaultLockWaitMs = 2000;
 int LockWaitMs(const ParsedArgs& parsed);
 
 // The stored GUIDs of a store file. Reading opens the file for reading only
-// and lets the window keep it open; writing opens it as the window does, so it
-// waits up to lockWaitMs and then fails while the window (or any other writer)
-// has it open.
+// and lets the window keep it open; writing opens it as the window does. Both
+// wait up to lockWaitMs for another program and then fail, naming it.
 class StoreFile {
 public:
     using Access = tbstore::Access;
@@ -40,6 +41,7 @@ public:
     StoreFile& operator=(const StoreFile&) = delete;
 
     // Stored GUIDs in the file's key order; their IDs alone (no record read).
+    // A record that cannot be read is a StoreError.
     StoredEntries Entries();
     std::vector<std::string> Ids();
     // The entry under `id` (the store's own key comparison), read by its key alone.

@@ -75,7 +75,7 @@ void TStoredGuid::Deserialise(const uint8_t* bytes, int32_t n)
 }
 
 TGuidDataFile::TGuidDataFile(const char* path, const ydf::OpenOptions& options)
-    : CYdf(path, 3, OPEN_ALWAYS, int32_t(GENERIC_READ | GENERIC_WRITE | FILE_SHARE_READ), options)
+    : CYdf(path, kKeyType, OPEN_ALWAYS, int32_t(GENERIC_READ | GENERIC_WRITE | FILE_SHARE_READ), options)
 {
 }
 

@@ -52,6 +52,9 @@ public:
 // file is readable by its owner only.
 class TGuidDataFile : public CYdf {
 public:
+    // The store file's key type: text keys of up to 7 characters.
+    static constexpr int16_t kKeyType = 3;
+
     explicit TGuidDataFile(const char* path, const ydf::OpenOptions& options = {});
     ~TGuidDataFile() override;
 

@@ -61,7 +61,10 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
 
     void WriteData(const void* key, const void* data, int32_t length);
+    // Reads up to length bytes of the record; a record that cannot be read
+    // whole throws (ThrowReadFailure).
     int32_t ReadData(const void* key, void* buffer, int32_t length);
+    bool HasKey(const void* key);
     bool DeleteData(const void* key);
     bool GetNextKey(void* buffer, int32_t length);
 
@@ -86,6 +89,8 @@ public:
     // The length the file has once the records written so far are on disk.
     int64_t FileSize() const { return IsOpen() ? m_end : 0; }
     bool IndexGrown() const { return m_grown; }
+    // Whether two records on disk share bytes (a damaged index).
+    bool RecordsOverlap();
     const std::string& Path() const { return m_path; }
 
     static int32_t EntrySize(int16_t keyType);
@@ -105,8 +110,17 @@ private:
     void Load(int16_t keyType);
     void LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t size);
     void RemoveStaleTemps();
+    void CutUnnamedTail();
     void Note(const std::string& text) const;
     [[noreturn]] void ThrowOpenFailure(const std::string& name, int32_t code, int holder);
+    // Another program holds the file (or its index) and did not let go in time.
+    [[noreturn]] void ThrowInUse(int32_t code, int holder);
+    std::string HolderText(int holder) const;
+    // How long a wait for the index lock may last.
+    int IndexWaitMs() const;
+    void LockIndexOrThrow(bool exclusive);
+    // A writer's records written since the last close are cut off again.
+    void CutBack();
 
     // Journal (YdfJournal.cpp)
     std::vector<uint8_t> SettleJournal();
@@ -157,6 +171,7 @@ private:
     int64_t m_recordsStart = 0;  // where the records written since the last close begin
     uint32_t m_recordsCrc = 0;   // CRC-32 of those records
     bool m_newStateKept = false; // a failed close left a journal that completes it
+    bool m_compactPlaced = false; // the compacted file has taken the old one's place
     ydf::PendingBytes m_pending;  // bytes of records not yet written, slots point into it
     int64_t m_pendingLive = 0;
     std::unique_ptr<uint8_t[]> m_cache;  // the file's first m_cacheSize bytes, read once on demand

@@ -205,15 +205,17 @@ void CYdf::CompactFile()
     }
     if (used > 0)
         write(block.get(), int64_t(used), at);
-    if (int32_t code = out.Sync())
-        fail(code);
+    // The mode first, so that the flush brings it to the disk with the bytes.
     auto mode = m_file->Mode();
     out.SetMode(mode.ok() ? mode.value : 0600);
+    if (int32_t code = out.Sync())
+        fail(code);
     if (out.ShareAs(m_access, m_share) != 0)
         fail(tbfile::kErrSharingViolation);
     if (int32_t code = m_files->Rename(tempPath, m_target))
         fail(code);
     guard.path.clear();
+    m_compactPlaced = true;
 
     // The compacted file is now the data file; the old one is let go only now,
     // so that no other writer could take it in between.

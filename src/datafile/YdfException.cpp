@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/file/FileLayer.h"
 
@@ -84,6 +85,14 @@ void ThrowYdfSystemError(int code)
     SystemErrorText(code, text, sizeof text);
     PreparedException().SetSystemError(text, code);
     throw CYdfException(PreparedException());
+}
+
+void ThrowReadFailure(int32_t code)
+{
+    LastErrorCode = code ? code : tbfile::kErrIoDevice;
+    const std::string why = code ? tbfile::ErrorText(code) : std::string(kYdfCutShortText) + ".";
+    const std::string text = std::string(kYdfReadFailedText) + ": " + why;
+    ThrowYdfText(LastErrorCode, text.c_str());
 }
 
 void ThrowYdfText(int code, const char* text)

@@ -41,6 +41,8 @@ const char* YdfMessage(int index);  // null outside 0..5
 // Text of failures that the original message table has no entry for.
 inline constexpr const char* kYdfDamagedText = "The file is damaged and cannot be used";
 inline constexpr const char* kYdfTooLargeText = "The file would grow beyond 2147483647 bytes";
+inline constexpr const char* kYdfReadFailedText = "The file cannot be read";
+inline constexpr const char* kYdfCutShortText = "it ends before a record that its index names";
 
 // The library-wide error state (one thread).
 extern int32_t LastErrorCode;          // of the last open, read or write
@@ -55,3 +57,6 @@ char* SystemErrorText(int code, char* buffer, int size);
 [[noreturn]] void ThrowYdfError(int index);
 [[noreturn]] void ThrowYdfSystemError(int code);
 [[noreturn]] void ThrowYdfText(int code, const char* text);
+// A read of the file failed with code, or (code 0) found fewer bytes than the
+// index names.
+[[noreturn]] void ThrowReadFailure(int32_t code);

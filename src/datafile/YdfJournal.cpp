@@ -130,8 +130,9 @@ JournalState ReadJournal(tbfile::FileLayer& files, const std::string& path, Jour
     return JournalState::Complete;
 }
 
-Binding Bind(const Journal& j, tbfile::File& file, std::string* why)
+Binding Bind(const Journal& j, tbfile::File& file, std::string* why, int32_t* error)
 {
+    *error = 0;
     auto id = file.Id();
     if (!id.ok() || !(id.value == j.id)) {
         *why = "it belongs to another file";
@@ -146,6 +147,10 @@ Binding Bind(const Journal& j, tbfile::File& file, std::string* why)
     const size_t n = j.newImage.size();
     std::vector<uint8_t> start(n);
     auto got = file.ReadAt(start.data(), int64_t(n), 0);
+    if (!got.ok()) {
+        *error = got.error;
+        return Binding::Unread;
+    }
     if (got.value != int64_t(n)) {
         *why = "the file's index cannot be read";
         return Binding::Foreign;
@@ -166,7 +171,12 @@ Binding Bind(const Journal& j, tbfile::File& file, std::string* why)
     uint32_t crc = 0;
     for (int64_t at = j.recordsStart; at < j.recordsEnd;) {
         int64_t chunk = std::min<int64_t>(j.recordsEnd - at, int64_t(records.size()));
-        if (file.ReadAt(records.data(), chunk, at).value != chunk) {
+        auto read = file.ReadAt(records.data(), chunk, at);
+        if (!read.ok()) {
+            *error = read.error;
+            return Binding::Unread;
+        }
+        if (read.value != chunk) {
             *why = "the file's records cannot be read";
             return Binding::Foreign;
         }
@@ -225,7 +235,9 @@ std::vector<uint8_t> CYdf::SettleJournal()
     }
     Binding binding = Binding::Foreign;
     if (state == JournalState::Complete)
-        binding = Bind(journal, *m_file, &why);
+        binding = Bind(journal, *m_file, &why, &error);
+    if (binding == Binding::Unread)
+        ThrowReadFailure(error);  // the journal stays for an open that can read the file
     if (binding == Binding::Foreign) {
         if (writer) {
             std::string aside = SetAside(*m_files, path);
@@ -243,7 +255,7 @@ std::vector<uint8_t> CYdf::SettleJournal()
     }
     if (!writer)
         return journal.newImage;
-    m_file->LockIndex(true);
+    LockIndexOrThrow(true);
     auto written = m_file->WriteAt(journal.newImage.data(), int64_t(journal.newImage.size()), 0);
     int32_t code = written.error;
     if (code == 0 && written.value != int64_t(journal.newImage.size()))
@@ -305,7 +317,14 @@ void CYdf::SwitchIndex(const std::vector<uint8_t>& image, int64_t recordsStart)
         ThrowYdfSystemError(code);
     }
 
-    m_file->LockIndex(true);
+    int holder = 0;
+    if (int32_t locked = m_file->LockIndex(true, IndexWaitMs(), &holder)) {
+        // A reader holds the index and does not let go (it may be stopped):
+        // the file keeps its last state.
+        if (m_files->Remove(path) == 0)
+            m_files->SyncFolder(folder);
+        ThrowInUse(locked, holder);
+    }
     written = m_file->WriteAt(image.data(), int64_t(image.size()), 0);
     code = written.error;
     if (code == 0 && written.value != int64_t(image.size()))

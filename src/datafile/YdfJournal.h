@@ -40,9 +40,11 @@ enum class Binding {
     Torn,     // the file holds a mix of that state and the new one: apply it
     After,    // the file holds the new state already
     Foreign,  // the file holds something else: never apply
+    Unread,   // the file could not be read: nothing is known, nothing is done
 };
-// How the journal relates to the open file; why says what differs for Foreign.
-Binding Bind(const Journal& journal, tbfile::File& file, std::string* why);
+// How the journal relates to the open file; why says what differs for
+// Foreign; error holds the read failure for Unread.
+Binding Bind(const Journal& journal, tbfile::File& file, std::string* why, int32_t* error);
 
 // Moves an unusable journal out of the way under a new name, returned.
 std::string SetAside(tbfile::FileLayer& files, const std::string& path);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 
@@ -18,11 +20,27 @@ namespace {
 constexpr uint32_t kAccessMask = GENERIC_READ | GENERIC_WRITE;
 constexpr uint32_t kShareMask = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr int kPathRetries = 100;
+// How long the index lock is waited for when no wait was asked for: a reader
+// holds it only while it reads header and index.
+constexpr int kIndexWaitMs = 1000;
+// Journals set aside are kept this long for a person to look at.
+constexpr long kSetAsideKeptSeconds = 30L * 24 * 60 * 60;
 
 [[noreturn]] void ThrowDamaged(const char* why)
 {
     std::string text = std::string(kYdfDamagedText) + ": " + why;
     ThrowYdfText(tbfile::kErrFileCorrupt, text.c_str());
+}
+
+// Header and empty index area of a new file of keyType.
+std::vector<uint8_t> EmptyLayout(int16_t keyType)
+{
+    std::vector<uint8_t> image(size_t(kHeaderSize) + size_t(kInitialCapacity) * size_t(ydf::EntrySize(keyType)), 0);
+    PutI16(image.data() + kOffKeyType, keyType);
+    PutI32(image.data() + kOffEntrySize, ydf::EntrySize(keyType));
+    PutI32(image.data() + kOffCapacity, kInitialCapacity);
+    std::memcpy(image.data() + kOffFormatTag, kFormatTag, sizeof kFormatTag - 1);
+    return image;
 }
 
 }  // namespace
@@ -110,12 +128,10 @@ void CYdf::Reset(int16_t keyType)
     m_recordsStart = 0;
     m_recordsCrc = 0;
     m_newStateKept = false;
+    m_compactPlaced = false;
     KeyCursor = 0;
-    m_header.fill(0);
-    PutI16(m_header.data() + kOffKeyType, keyType);
-    PutI32(m_header.data() + kOffEntrySize, ydf::EntrySize(keyType));
-    SetCapacity(kInitialCapacity);
-    std::memcpy(m_header.data() + kOffFormatTag, kFormatTag, sizeof kFormatTag - 1);
+    const std::vector<uint8_t> layout = EmptyLayout(keyType);
+    std::copy_n(layout.begin(), kHeaderSize, m_header.begin());
     m_path.clear();
     m_target.clear();
     m_access = m_share = 0;
@@ -162,12 +178,42 @@ bool CYdf::Open(const char* path, int16_t keyType, int32_t disposition, int32_t 
     if (drive == tbfile::DriveType::CdRom)
         ThrowYdfError(kYdfDriveNotWritable);
     std::string text = LastErrorText;
-    if (code == tbfile::kErrSharingViolation) {
-        std::string who = holder == int(getpid()) ? std::string("this program") : m_files->ProcessName(holder);
-        if (!who.empty())
-            text += " It is held by " + who + " (process " + std::to_string(holder) + ").";
-    }
+    if (code == tbfile::kErrSharingViolation)
+        text += HolderText(holder);
     ThrowYdfText(code, text.c_str());
+}
+
+std::string CYdf::HolderText(int holder) const
+{
+    if (holder <= 0)
+        return {};
+    const bool self = holder == int(getpid());
+    const std::string who = self ? std::string("this program") : m_files->ProcessName(holder);
+    if (who.empty())
+        return {};
+    std::string text = " It is held by " + who + " (process " + std::to_string(holder) + ")";
+    if (!self && m_files->ProcessStopped(holder))
+        text += ", which is stopped: it lets go of the file only when it is continued or ended";
+    return text + ".";
+}
+
+void CYdf::ThrowInUse(int32_t code, int holder)
+{
+    LastErrorCode = code;
+    const std::string text = tbfile::ErrorText(code) + (code == tbfile::kErrSharingViolation ? HolderText(holder) : "");
+    ThrowYdfText(code, text.c_str());
+}
+
+int CYdf::IndexWaitMs() const
+{
+    return m_lockWaitMs > 0 ? m_lockWaitMs : kIndexWaitMs;
+}
+
+void CYdf::LockIndexOrThrow(bool exclusive)
+{
+    int holder = 0;
+    if (int32_t code = m_file->LockIndex(exclusive, IndexWaitMs(), &holder))
+        ThrowInUse(code, holder);
 }
 
 // Opens target, waiting up to the lock wait for another program to let go of
@@ -220,9 +266,29 @@ void CYdf::OpenLocked(const std::string& name, int16_t keyType, int32_t disposit
     } else if (info.kind == tbfile::PathKind::Other || info.kind == tbfile::PathKind::Folder) {
         ThrowOpenFailure(name, tbfile::kErrAccessDenied, 0);
     }
+    // A file that is not there yet is made whole before it gets its name, so
+    // that a crash never leaves a cut one; then it is opened as any other.
+    bool made = false;
+    if ((access & GENERIC_WRITE) && disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING &&
+        !m_files->Inspect(target).exists()) {
+        if (keyType == 0)
+            ThrowYdfError(kYdfKeyTypeMismatch);  // a new file needs a key type
+        const std::vector<uint8_t> layout = EmptyLayout(keyType);
+        const int32_t code = m_files->CreateWhole(target, 0600, [&layout](tbfile::File& f) {
+            auto written = f.WriteAt(layout.data(), int64_t(layout.size()), 0);
+            return written.error ? written.error
+                                 : written.value != int64_t(layout.size()) ? tbfile::kErrDiskFull : 0;
+        });
+        if (code != 0 && code != tbfile::kErrFileExists)
+            ThrowOpenFailure(target, code, 0);
+        made = code == 0;
+        if (made || disposition == OPEN_ALWAYS)
+            disposition = OPEN_EXISTING;  // made here, or by another program meanwhile
+    }
     bool existed = false;
     std::unique_ptr<tbfile::File> file = OpenAndCheckPath(target, access, share, disposition, &existed);
-    bool fresh = !existed || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    existed = existed && !made;
+    bool fresh = !made && (!existed || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
     Reset(keyType);
     m_file = std::move(file);
     m_access = access;
@@ -242,8 +308,10 @@ void CYdf::OpenLocked(const std::string& name, int16_t keyType, int32_t disposit
         } else {
             Load(keyType);
         }
-        if ((access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE))
+        if ((access & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE)) {
             RemoveStaleTemps();
+            CutUnnamedTail();
+        }
     } catch (...) {
         bool removeNew = !existed;
         Reset(0);
@@ -260,8 +328,7 @@ void CYdf::CreateLayout(int16_t keyType)
         ThrowYdfError(kYdfKeyTypeMismatch);  // a new file needs a key type
     if (!(m_access & GENERIC_WRITE))
         ThrowYdfSystemError(tbfile::kErrAccessDenied);
-    m_diskImage.assign(size_t(kHeaderSize) + size_t(kInitialCapacity) * size_t(m_entrySize), 0);
-    std::memcpy(m_diskImage.data(), m_header.data(), size_t(kHeaderSize));
+    m_diskImage = EmptyLayout(keyType);
     auto written = m_file->WriteAt(m_diskImage.data(), int64_t(m_diskImage.size()), 0);
     int32_t code = written.error;
     if (code == 0 && written.value != int64_t(m_diskImage.size()))
@@ -281,7 +348,7 @@ void CYdf::Load(int16_t keyType)
     // Readers hold a writer's rewrite of header and index off while they read them.
     bool reader = !(m_access & GENERIC_WRITE);
     if (reader)
-        m_file->LockIndex(false);
+        LockIndexOrThrow(false);
     struct Unlock {
         tbfile::File* f;
         bool on;
@@ -392,25 +459,59 @@ void CYdf::LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t
 }
 
 // Temporary files of an interrupted compaction of this file ("<file>-YDF" and
-// six characters) are removed once the file is open for writing alone, when no
-// compaction of it can be under way.
+// the temporary file's own inode number, a name no other file has) are
+// removed once the file is open for writing alone, when no compaction of it
+// can be under way; so are its journals set aside more than 30 days ago.
 void CYdf::RemoveStaleTemps()
 {
-    std::string folder = tbfile::FolderOf(m_target);
-    std::string prefix = m_target.substr(m_target.find_last_of('/') + 1) + "-YDF";
+    const std::string folder = tbfile::FolderOf(m_target);
+    const std::string name = m_target.substr(m_target.find_last_of('/') + 1);
+    const std::string prefix = name + "-YDF";
+    const std::string asidePrefix = name + "-journal-set-aside-";
     auto names = m_files->List(folder);
     if (!names.ok())
         return;
+    const long now = long(std::time(nullptr));
     bool removed = false;
     for (const auto& entry : names.value) {
-        if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::string path = folder + "/" + entry;
-        if (m_files->Inspect(path).kind == tbfile::PathKind::Regular && m_files->Remove(path) == 0)
+        const std::string path = folder + "/" + entry;
+        bool stale = false;
+        if (entry.compare(0, prefix.size(), prefix) == 0) {
+            const tbfile::PathInfo info = m_files->Inspect(path);
+            stale = info.kind == tbfile::PathKind::Regular && tbfile::IsTempName(entry, prefix, info.id.inode);
+        } else if (entry.compare(0, asidePrefix.size(), asidePrefix) == 0) {
+            const char* digits = entry.c_str() + asidePrefix.size();
+            char* end = nullptr;
+            const long when = std::strtol(digits, &end, 10);
+            stale = end != digits && (*end == '\0' || *end == '-') && now - when > kSetAsideKeptSeconds &&
+                    m_files->Inspect(path).kind == tbfile::PathKind::Regular;
+        }
+        if (stale && m_files->Remove(path) == 0)
             removed = true;
     }
     if (removed)
         m_files->SyncFolder(folder);
+}
+
+// Bytes past the last record the index names were written by a writer that
+// never got to its close (it was killed, say, after writing records early):
+// no state of the file holds them. The only writer, just opened, cuts them.
+void CYdf::CutUnnamedTail()
+{
+    int64_t end = kHeaderSize + int64_t(Capacity()) * m_entrySize;
+    for (const auto& [order, slot] : m_index.Slots())
+        end = std::max(end, int64_t(slot.offset) + slot.size);
+    if (m_diskEnd > end && m_file->Truncate(end) == 0) {
+        m_diskEnd = m_end = m_recordsStart = end;
+        m_file->Sync();
+    }
+}
+
+void CYdf::CutBack()
+{
+    if (m_file && (m_access & GENERIC_WRITE) && !m_newStateKept && !m_compactPlaced && m_diskEnd > m_recordsStart &&
+        m_file->Truncate(m_recordsStart) == 0)
+        m_file->Sync();
 }
 
 void CYdf::Close()
@@ -430,6 +531,7 @@ void CYdf::Close()
         text = e.Text();
         text += m_newStateKept ? " The changes of this close are kept: they are completed when the file is next opened."
                                : " The file keeps the state of its last close.";
+        CutBack();
     }
     Reset(0);
     if (failed)
@@ -438,5 +540,6 @@ void CYdf::Close()
 
 void CYdf::Abandon()
 {
+    CutBack();
     Reset(0);
 }

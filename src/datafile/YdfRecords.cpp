@@ -53,9 +53,12 @@ int32_t CYdf::ReadSlot(const Slot& slot, void* buffer, int32_t length)
         std::memcpy(buffer, cache + slot.offset, size_t(n));
         return n;
     }
+    // A record the index names is there in full, or the read failed.
     auto got = m_file->ReadAt(buffer, n, slot.offset);
     LastErrorCode = got.error;
-    return got.value > 0 ? int32_t(got.value) : 0;
+    if (!got.ok() || got.value != n)
+        ThrowReadFailure(got.error);
+    return n;
 }
 
 bool CYdf::SameBytes(const Slot& slot, const void* data, int32_t length)
@@ -179,6 +182,30 @@ int32_t CYdf::ReadData(const void* key, void* buffer, int32_t length)
     if (slot == nullptr || buffer == nullptr || length <= 0)
         return 0;
     return ReadSlot(*slot, buffer, length);
+}
+
+bool CYdf::RecordsOverlap()
+{
+    std::vector<std::pair<int64_t, int64_t>> extents;
+    extents.reserve(m_index.Slots().size());
+    for (const auto& [order, slot] : m_index.Slots())
+        if (slot.pending < 0 && slot.size > 0)
+            extents.emplace_back(slot.offset, int64_t(slot.offset) + slot.size);
+    std::sort(extents.begin(), extents.end());
+    for (size_t i = 1; i < extents.size(); ++i)
+        if (extents[i].first < extents[i - 1].second)
+            return true;
+    return false;
+}
+
+bool CYdf::HasKey(const void* key)
+{
+    if (!IsOpen())
+        return false;
+    std::string keyText;
+    KeyText(key, keyText);
+    KeyIndex::OrderKey(m_orderKey, KeyType(), keyText.c_str(), size_t(m_keyWidth));
+    return m_index.Find(m_orderKey) != nullptr;
 }
 
 bool CYdf::DeleteData(const void* key)

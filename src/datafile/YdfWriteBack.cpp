@@ -99,8 +99,19 @@ void CYdf::Persist()
     if (!(m_access & GENERIC_WRITE))
         return;
     if (ShouldCompact()) {
-        CompactFile();
-        return;
+        if (m_grown) {
+            CompactFile();  // the larger index would cover records: only a new file will do
+            return;
+        }
+        try {
+            CompactFile();
+            return;
+        } catch (const CYdfException&) {
+            if (m_compactPlaced)
+                throw;
+            // No room for a whole copy (or no way to make one): an ordinary
+            // close keeps this change, and a later close compacts.
+        }
     }
     if (!m_dirty)
         return;

@@ -6,32 +6,80 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace tbstore {
 
 namespace {
 
-bool IsFolder(const std::string& path)
+tbfile::FileLayer& FilesOf(const ydf::OpenOptions& options)
 {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return options.files ? *options.files : tbfile::RealFiles();
+}
+
+bool IsFolder(tbfile::FileLayer& files, const std::string& path)
+{
+    tbfile::PathInfo info = files.Inspect(path);
+    if (info.kind == tbfile::PathKind::Link) {
+        const auto resolved = files.Resolve(path);
+        info = resolved.ok() ? files.Inspect(resolved.value) : tbfile::PathInfo{};
+    }
+    return info.kind == tbfile::PathKind::Folder;
+}
+
+// what: said of the folder after "the store file", may be empty.
+void RefuseUnsafeFolder(const std::string& folder, const std::string& what)
+{
+    if (const auto problem = tbfile::PrivateFolderProblem(folder))
+        throw StoreRefused("the folder " + folder + " is not safe for the store file" + what + ": " + *problem +
+                           "; it must belong to you and be writable by you alone");
 }
 
 // The folder must be there (made when the store is the program's own) and
 // must be the user's alone.
-void PrepareFolder(const StoreLocation& location, Access access)
+void PrepareFolder(tbfile::FileLayer& files, const StoreLocation& location, Access access)
 {
-    if (!IsFolder(location.folder)) {
+    if (!IsFolder(files, location.folder)) {
         if (!location.isDefault)
             throw StoreRefused("the folder " + location.folder + " of the store file " + location.path +
                                " does not exist");
         if (access == Access::Write && !tbfile::MakePrivateFolders(location.folder))
             throw StoreRefused("the folder " + location.folder + " cannot be made: " + std::strerror(errno));
     }
-    if (const auto problem = tbfile::PrivateFolderProblem(location.folder))
-        throw StoreRefused("the folder " + location.folder + " is not safe for the store file: " + *problem +
-                           "; it must belong to you and be writable by you alone");
+    RefuseUnsafeFolder(location.folder, "");
+}
+
+} // namespace
+
+std::string CheckedStoreFile(tbfile::FileLayer& files, const std::string& path)
+{
+    std::string target = path;
+    tbfile::PathInfo info = files.Inspect(path);
+    if (info.kind == tbfile::PathKind::Link) {
+        const auto resolved = files.Resolve(path);
+        if (!resolved.ok()) {
+            if (resolved.error == tbfile::kErrFileNotFound || resolved.error == tbfile::kErrPathNotFound)
+                throw StoreRefused("the store file " + path + " is a symbolic link that points nowhere");
+            throw StoreRefused("the store file " + path + " is a symbolic link that cannot be followed: " +
+                               tbfile::ErrorText(resolved.error));
+        }
+        target = resolved.value;
+        RefuseUnsafeFolder(tbfile::FolderOf(target), " (the store link " + path + " points into it)");
+        info = files.Inspect(target);
+    }
+    if (info.kind == tbfile::PathKind::Folder || info.kind == tbfile::PathKind::Other ||
+        info.kind == tbfile::PathKind::Link)
+        throw StoreRefused("the store file " + path + " is not a regular file");
+    if (info.exists() && !info.mine)
+        throw StoreRefused("the store file " + target + " belongs to another user; a store file must be your own");
+    return target;
+}
+
+namespace {
+
+[[noreturn]] void ThrowReadFailure(const std::string& path, const CYdfException& e)
+{
+    throw StoreReadFailure("reading the store file " + path + " failed: " + e.Text() + " (error " +
+                           std::to_string(e.Code()) + ")");
 }
 
 } // namespace
@@ -51,12 +99,14 @@ StoreSession::StoreSession(const StoreLocation& location, Access access, const y
         throw StoreRefused("the user's data folder is unknown");
     if (access == Access::Read && !location.isDefault && !Exists(location.path))
         throw StoreRefused("there is no store file " + location.path);
-    PrepareFolder(location, access);
+    tbfile::FileLayer& files = FilesOf(options);
+    PrepareFolder(files, location, access);
+    const std::string target = CheckedStoreFile(files, location.path);
     if (access == Access::Write) {
-        FFile = std::make_unique<TGuidDataFile>(location.path.c_str(), options);
+        FFile = std::make_unique<TGuidDataFile>(target.c_str(), options);
     } else {
         FFile = std::make_unique<TGuidDataFile>(nullptr, options);
-        FFile->Open(location.path.c_str(), 3, OPEN_EXISTING,
+        FFile->Open(target.c_str(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                     int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
     }
 }
@@ -69,8 +119,7 @@ StoreSession::~StoreSession()
 
 bool StoreSession::Exists(const std::string& path)
 {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    return tbfile::RealFiles().Inspect(path).exists();
 }
 
 std::vector<std::string> StoreSession::Keys()
@@ -92,12 +141,17 @@ void StoreSession::VisitKeys(const std::function<void(const char* key, std::size
 StoredEntries StoreSession::Entries()
 {
     StoredEntries entries;
+    VisitEntries([&entries](const StoredEntry& e) { entries.push_back(e); });
+    return entries;
+}
+
+void StoreSession::VisitEntries(const std::function<void(const StoredEntry&)>& visit)
+{
     for (const std::string& key : Keys()) {
         TStoredGuid record; // fresh for every key: a short record shows only what it holds
         ReadRecord(key, record);
-        entries.push_back(EntryOfRecord(key, record));
+        visit(EntryOfRecord(key, record));
     }
-    return entries;
 }
 
 namespace {
@@ -120,11 +174,16 @@ std::optional<StoredEntry> StoreSession::Find(const std::string& id)
     if (!exact)
         return std::nullopt;
     const std::string& key = *exact;
+    if (!FFile->HasKey(key.c_str()))
+        return std::nullopt;
     TStoredGuid record;
     uint8_t bytes[TStoredGuid::kSize] = {};
-    const int32_t n = FFile->ReadData(key.c_str(), bytes, TStoredGuid::kSize);
-    if (n <= 0)
-        return std::nullopt;
+    int32_t n = 0;
+    try {
+        n = FFile->ReadData(key.c_str(), bytes, TStoredGuid::kSize);
+    } catch (const CYdfException& e) {
+        ThrowReadFailure(FLocation.path, e);
+    }
     record.Deserialise(bytes, n);
     StoredEntry entry = EntryOfRecord(key, record);
     entry.id = id;
@@ -133,7 +192,11 @@ std::optional<StoredEntry> StoreSession::Find(const std::string& id)
 
 bool StoreSession::ReadRecord(const std::string& key, TStoredGuid& record)
 {
-    return FFile->ReadStoredGuid(key.c_str(), record);
+    try {
+        return FFile->ReadStoredGuid(key.c_str(), record);
+    } catch (const CYdfException& e) {
+        ThrowReadFailure(FLocation.path, e);
+    }
 }
 
 void StoreSession::Put(const StoredEntry& entry)

@@ -21,9 +21,18 @@ namespace tbstore {
 
 enum class Access { Read, Write };
 
-// A store refused before its file is opened: its folder is not safe, or a
-// store the user named (or its folder) does not exist. what() names the path.
+// A store refused before its file is opened: its folder (or the folder of the
+// file a store link points to) is not safe, the file is not a regular file of
+// the user's, or a store the user named (or its folder) does not exist.
+// what() names the path.
 class StoreRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A stored record could not be read (an input or output error, or a file
+// shorter than its index says). what() names the file and the cause.
+class StoreReadFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -58,10 +67,13 @@ public:
     void VisitKeys(const std::function<void(const char* key, std::size_t length)>& visit);
     // The stored GUIDs in key order.
     StoredEntries Entries();
+    // The stored GUIDs one by one in key order, without gathering them.
+    void VisitEntries(const std::function<void(const StoredEntry&)>& visit);
     // The entry stored under `id` (UTF-8), looked up by its key alone; its id
     // is the one asked for. Nothing when there is none.
     std::optional<StoredEntry> Find(const std::string& id);
     // The record under a key (store bytes); false when it is missing or short.
+    // These three throw StoreReadFailure when a record cannot be read.
     bool ReadRecord(const std::string& key, TStoredGuid& record);
 
     // Write access only. Put adds or replaces the entry under its ID (cut to 7
@@ -81,6 +93,12 @@ private:
     std::unique_ptr<TGuidDataFile> FFile;
     bool FChanged = false;
 };
+
+// The file a store path names, checked as every store file is: a symbolic
+// link is resolved once and the folder rule applies to its target's folder;
+// what is there must be a regular file of the user's. StoreRefused otherwise.
+// Nothing there: the path itself.
+std::string CheckedStoreFile(tbfile::FileLayer& files, const std::string& path);
 
 // The key under which an ID (UTF-8) is stored: its Windows-1252 bytes, cut to
 // the 7 bytes of a key.

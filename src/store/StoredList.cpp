@@ -28,6 +28,7 @@ void SetKey(char (&key)[8], const std::string& bytes)
 void StoredList::Load(StoreSession& store)
 {
     FStore = &store;
+    FReadFailure.clear();
     FRows.clear();
     FRows.reserve(std::size_t(std::max(0, store.File().EntryCount())));
     store.VisitKeys([this](const char* key, std::size_t length) {
@@ -51,13 +52,25 @@ const StoredList::Row& StoredList::ReadRow(std::size_t row) const
     if (r.texts)
         return r;
     r.texts = std::make_unique<Texts>();
+    r.unread = !FReadFailure.empty();
     if (FStore) {
-        // A record that cannot be read shows empty texts.
+        // A record that cannot be read shows empty texts, and says so once.
         TStoredGuid record;
+        std::string failure;
         try {
             FStore->ReadRecord(r.key, record);
+        } catch (const std::exception& e) {
+            failure = e.what();
         } catch (...) {
-            record = TStoredGuid();
+            failure = "reading the store file failed";
+        }
+        if (!failure.empty()) {
+            FStore = nullptr;
+            FReadFailure = failure;
+            r.unread = true;
+            if (FOnReadFailure)
+                FOnReadFailure(failure);
+            return r;
         }
         r.texts->guid = FromStoreText(record.guid, sizeof record.guid);
         r.texts->description = FromStoreText(record.description, sizeof record.description);
@@ -89,8 +102,11 @@ StoredEntries StoredList::Entries() const
 {
     StoredEntries entries;
     entries.reserve(FRows.size());
-    for (std::size_t i = 0; i < FRows.size(); ++i)
+    for (std::size_t i = 0; i < FRows.size(); ++i) {
+        if (!FReadFailure.empty() && (!FRows[i].texts || FRows[i].unread))
+            throw StoreReadFailure(FReadFailure);
         entries.push_back(At(i));
+    }
     return entries;
 }
 

@@ -6,6 +6,7 @@
 #include "store/StoredEntry.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ public:
     void Load(StoreSession& store);
     // The store is closing: records not read by now stay unread.
     void Detach() { FStore = nullptr; }
+    // Called once with the message when a record cannot be read; the list
+    // then lets go of the store, and rows not read by then show empty texts.
+    void OnReadFailure(std::function<void(const std::string&)> report) { FOnReadFailure = std::move(report); }
     void Clear();
 
     std::size_t Count() const { return FRows.size(); }
@@ -28,6 +32,8 @@ public:
     // The entry of a row, its record read on first use.
     StoredEntry At(std::size_t row) const;
     std::vector<std::string> Ids() const;
+    // Every entry; after a failed read, StoreReadFailure when a row was not
+    // read (a report must not show it empty).
     StoredEntries Entries() const;
 
     // The row an entry with this ID takes when added.
@@ -51,11 +57,14 @@ private:
     struct Row {
         char key[8] = {}; // the ID's store bytes, zero-terminated: what sets the order
         bool unsaved = false;
+        mutable bool unread = false; // its texts are empty because its record could not be read
         mutable std::unique_ptr<Texts> texts; // null until the record is read
     };
     const Row& ReadRow(std::size_t row) const;
     std::vector<Row> FRows;
-    StoreSession* FStore = nullptr;
+    mutable StoreSession* FStore = nullptr; // let go after a failed read
+    std::function<void(const std::string&)> FOnReadFailure;
+    mutable std::string FReadFailure; // the message of the read that failed
 };
 
 } // namespace tbstore

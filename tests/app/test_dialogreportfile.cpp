@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <memory>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,7 +115,7 @@ TEST_F(ReportFileDialog, FailuresAreReportedAndTheDialogCloses)
     } cases[] = {
         {Path("folder/"), "Failed to create report file.   "},
         {Path("folder"), "Failed to create report file.   "},
-        {"/dev/full", "Failed writing data to report file.   "},
+        {"/dev/full", "Failed to create report file.   "}, // a device is no report file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -126,6 +129,49 @@ TEST_F(ReportFileDialog, FailuresAreReportedAndTheDialogCloses)
     }
     // The folder named as the report is left as it was.
     EXPECT_TRUE(QDir(Path("folder")).isEmpty());
+}
+
+// The report replaces the old one whole or not at all: on a full disk the old
+// report stays as it was, and no link is written through.
+TEST_F(ReportFileDialog, AFullDiskOrALinkLeavesTheOldFilesWhole)
+{
+    AddEntry("001", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", "Test");
+    const QString precious = Path("precious.txt");
+    QFile(precious).open(QIODevice::WriteOnly);
+    QFile::link(precious, Path("link.txt"));
+    dialog.show();
+    SeenBox seen = SaveAs(Path("link.txt"));
+    EXPECT_EQ(seen.text, "Failed to create report file.   ");
+    EXPECT_EQ(QFileInfo(precious).size(), 0);
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString mount = Path("small");
+    QDir().mkpath(mount);
+    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mount}) != 0)
+        GTEST_SKIP() << "no tmpfs mount here";
+    const QString report = mount + QStringLiteral("/report.txt");
+    {
+        QFile old(report);
+        old.open(QIODevice::WriteOnly);
+        old.write("the old report\r\n");
+        old.close();
+        QFile filler(mount + QStringLiteral("/filler"));
+        filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    dialog.show();
+    seen = SaveAs(report);
+    QFile old(report);
+    old.open(QIODevice::ReadOnly);
+    const QByteArray kept = old.readAll();
+    const QStringList left = QDir(mount).entryList(QDir::Files | QDir::Hidden);
+    QProcess::execute(QStringLiteral("umount"), {mount});
+    EXPECT_EQ(seen.text, "Failed writing data to report file.   ");
+    EXPECT_EQ(kept, "the old report\r\n");
+    EXPECT_EQ(left, (QStringList{"filler", "report.txt"}));
 }
 
 TEST_F(ReportFileDialog, FolderThatVanishedBeforeOkFailsToCreate)

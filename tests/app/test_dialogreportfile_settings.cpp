@@ -124,7 +124,7 @@ TEST_F(ReportFileSettings, FailedReportStillSavesTheSettings)
     auto dialog = Open();
     dialog->ebxReportFileName->setText("/dev/full");
     const auto seen = AnswerMessageBox([&] { QTest::mouseClick(dialog->btnOk, Qt::LeftButton); });
-    EXPECT_EQ(seen->text, "Failed writing data to report file.   ");
+    EXPECT_EQ(seen->text, "Failed to create report file.   "); // a device is no report file
     EXPECT_EQ(StoredName(), "/dev/full");
 }
 

@@ -33,7 +33,9 @@
 #include <QValidator>
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -453,6 +455,78 @@ TEST_F(StoredList, FailureWhileSavingIsShownNamingTheFile)
         file.Close();
         QFile::remove(StorePath());
     }
+}
+
+// A record of the store file that cannot be read (a bad sector): the window
+// says so, Store is off, and closing writes nothing back.
+TEST_F(StoredList, ARecordThatCannotBeReadTurnsStoreOffAndWritesNothingBack)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}, {"002", StoredGuidRecord(GuidB, "b")}}));
+    const QByteArray before = ReadFileBytes(StorePath());
+    TfrmMain::UseStoreFiles(&faulty);
+    for (tbtest::FaultKind kind : {tbtest::FaultKind::IoError, tbtest::FaultKind::ShortRead}) {
+        faulty.BadFrom(16740, kind); // header and index read well, the records do not
+        std::shared_ptr<SeenBox> box = AnswerMessageBox([this] {
+            Start();
+            w->FEntries->Text(0, 1); // shown rows are read
+            QCoreApplication::processEvents();
+        });
+        EXPECT_TRUE(box->shown);
+        EXPECT_TRUE(box->text.contains(StorePath())) << box->text.toStdString();
+        EXPECT_TRUE(box->text.contains("cannot be read")) << box->text.toStdString();
+        EXPECT_FALSE(w->FDataFile);
+        EXPECT_TRUE(w->actStore->toolTip().startsWith("Store is off")) << w->actStore->toolTip().toStdString();
+        // Reports never show the rows that could not be read as empty.
+        EXPECT_THROW(w->FEntries->Entries(), tbstore::StoreReadFailure);
+        w->actNewGuid->trigger();
+        EXPECT_FALSE(w->actStore->isEnabled());
+        w->cbxFormat->setCurrentIndex(2);
+        w->move(w->pos() + QPoint(17, 9));
+        Exit();
+        faulty.BadFrom(-1);
+        EXPECT_EQ(ReadFileBytes(StorePath()), before);
+    }
+}
+
+// The window started while tallybox-cli writes the store waits for it (up to
+// two seconds) instead of running without its store.
+TEST_F(StoredList, TheWindowWaitsBrieflyForAWriterAtStart)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
+    auto holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), 3, OPEN_EXISTING,
+                                         int32_t(GENERIC_READ | GENERIC_WRITE));
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder.reset();
+    });
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
+    release.join();
+    EXPECT_FALSE(box->shown) << box->text.toStdString();
+    EXPECT_TRUE(w->FDataFile);
+    EXPECT_EQ(Column(0), QStringList{"001"});
+}
+
+// A reader that holds the index and does not let go (it is stopped, say):
+// the window's close waits a bounded time, then says what the file kept.
+TEST_F(StoredList, TheWindowsCloseWaitsABoundedTimeForAReaderOfTheIndex)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
+    const QByteArray before = ReadFileBytes(StorePath());
+    Start();
+    StoreNew(QStringLiteral("second"));
+    auto reader = tbfile::RealFiles().Open(StorePath().toStdString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           OPEN_EXISTING);
+    ASSERT_TRUE(reader.file);
+    ASSERT_EQ(reader.file->LockIndex(false, 0), 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { w->mnuExit->trigger(); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    reader.file.reset();
+    EXPECT_LT(seconds, 20.0); // two seconds, on a busy machine more
+    EXPECT_TRUE(box->shown);
+    EXPECT_TRUE(box->text.contains("in use")) << box->text.toStdString();
+    EXPECT_TRUE(box->text.contains("keeps the state of its last close")) << box->text.toStdString();
+    EXPECT_EQ(ReadFileBytes(StorePath()), before);
 }
 
 TEST_F(StoredList, DescriptionTakesOnlyWhatTheStoreFileCanHold)

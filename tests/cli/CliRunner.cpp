@@ -89,7 +89,7 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input,
     return result;
 }
 
-StoreHolder::StoreHolder(const std::string& storePath)
+StoreHolder::StoreHolder(const std::string& storePath, const std::string& mode)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -98,8 +98,12 @@ StoreHolder::StoreHolder(const std::string& storePath)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {const_cast<char*>(STORE_HOLDER), const_cast<char*>(storePath.c_str()), nullptr};
-    if (posix_spawn(&FPid, STORE_HOLDER, &actions, nullptr, argv, environ) != 0)
+    std::vector<char*> argv{const_cast<char*>(STORE_HOLDER)};
+    if (!mode.empty())
+        argv.push_back(const_cast<char*>(mode.c_str()));
+    argv.push_back(const_cast<char*>(storePath.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&FPid, STORE_HOLDER, &actions, nullptr, argv.data(), environ) != 0)
         FPid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -112,6 +116,7 @@ StoreHolder::StoreHolder(const std::string& storePath)
 StoreHolder::~StoreHolder()
 {
     if (FPid > 0) {
+        kill(FPid, SIGCONT); // should a test have stopped it
         kill(FPid, SIGTERM);
         waitpid(FPid, nullptr, 0);
     }

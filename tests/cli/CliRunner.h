@@ -29,12 +29,14 @@ std::string ReadFileBytes(const std::string& path);
 std::string RunShell(const std::string& command);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
-// A process that holds a store file open for writing until destroyed.
+// A process that holds a store file open for writing until destroyed; with
+// mode "--index-read" or "--index-write" it holds the file's index lock instead.
 class StoreHolder {
 public:
-    explicit StoreHolder(const std::string& storePath);
+    explicit StoreHolder(const std::string& storePath, const std::string& mode = "");
     ~StoreHolder();
     bool Ready() const { return FReady; }
+    int Pid() const { return FPid; }
 
 private:
     int FPid = -1;

@@ -61,6 +61,31 @@ TEST(EntryFormats, MalformedInputIsRefused)
         EXPECT_THROW(EntriesFromCsv(text), EntryFormatError) << text;
 }
 
+// Hostile CSV is refused at the first row that goes too far, before its
+// fields cost memory; the entries before it were handed on one by one.
+TEST(EntryFormats, CsvRowsAreRefusedAsSoonAsTheyGoTooFar)
+{
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {std::string(10'000'000, ','), "CSV line 1: more than 256 fields"},
+        {"id,guid\n1,G\n" + std::string(10'000'000, ','), "CSV line 3: more than 2 fields, the number the header has"},
+        {"id,guid\n1," + std::string(100'000, 'x') + "\n", "CSV line 2: a field is longer than 65536 bytes"},
+        {"id,guid\n1,\"" + std::string(100'000, 'x') + "\"\n", "CSV line 2: a field is longer than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::size_t seen = 0;
+        try {
+            ReadCsvEntries(c.text, [&seen](StoredEntry&&) { ++seen; });
+            ADD_FAILURE() << c.why;
+        } catch (const EntryFormatError& e) {
+            EXPECT_EQ(e.what, c.why);
+        }
+        EXPECT_EQ(seen, c.text.rfind("id,guid\n1,G\n", 0) == 0 ? 1u : 0u) << c.why;
+    }
+}
+
 TEST(EntryFormats, JsonNestingIsLimitedAndDuplicatesRefused)
 {
     // Deep nesting in a member of another program, far beyond any stack a

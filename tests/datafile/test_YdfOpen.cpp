@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 
 #include "TempFolder.h"
 #include "datafile/Guiddatafile.h"
@@ -270,15 +272,27 @@ TEST_F(YdfOpen, AnythingButARegularFileIsRefusedAtOnce)
 TEST_F(YdfOpen, StaleTemporaryFilesOfTheFileGoWhenItIsNextOpenedForWriting)
 {
     { TGuidDataFile create(path.c_str()); }
-    WriteAll(path + "-YDFa1b2c3", {1, 2, 3});          // left by a compaction cut short
+    // Left by a compaction cut short: named after its own inode number.
+    WriteAll(path + "-YDFx", {1, 2, 3});
+    struct stat st {};
+    ASSERT_EQ(stat((path + "-YDFx").c_str(), &st), 0);
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(st.st_ino));
+    ASSERT_EQ(rename((path + "-YDFx").c_str(), (path + "-YDF" + hex).c_str()), 0);
+    WriteAll(path + "-YDFbackup", {1});                // the user's own, whatever its name
     WriteAll(dir.File("other.ydf-YDFa1b2c3"), {1});     // another file's
     WriteAll(dir.File("YDFa1b2c3"), {1});               // nobody's that we know
+    WriteAll(path + "-journal-set-aside-1000000000", {1});  // set aside long ago
+    const std::string recent = "data.ydf-journal-set-aside-" + std::to_string(long(std::time(nullptr)));
+    WriteAll(dir.File(recent), {1});
     { CYdf reader(path.c_str(), 3, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE)); }
-    EXPECT_EQ(dir.Names().size(), 4u);
+    EXPECT_EQ(dir.Names().size(), 7u);
     { TGuidDataFile writer(path.c_str()); }
     auto names = dir.Names();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"YDFa1b2c3", "data.ydf", "other.ydf-YDFa1b2c3"}));
+    std::vector<std::string> kept{"YDFa1b2c3", "data.ydf", "data.ydf-YDFbackup", recent, "other.ydf-YDFa1b2c3"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names, kept);
 }
 
 TEST_F(YdfOpen, AbandonClosesWithoutWriting)

@@ -255,3 +255,48 @@ TEST(YdfPowerLoss, TheJournalReplayItselfCanBeCut)
 
 
 }  // namespace
+
+namespace {
+
+void MakeFiveRecords(Step& s)
+{
+    for (int i = 0; i < 5; ++i)
+        s.Write(i, 1, 20);
+}
+
+} // namespace
+
+// A cut while the session that makes the file runs leaves no file, or a whole
+// one (empty, or with this session's records), never a cut one.
+TEST(YdfPowerLoss, TheSessionThatMakesTheFileCanBeCut)
+{
+    Model after;
+    int64_t flushes = 0;
+    {
+        tbtest::PowerCutFiles files;
+        files.Plan(0, false, 0);
+        RunSession(files, MakeFiveRecords, after);
+        flushes = files.Flushes();
+    }
+    ASSERT_GT(flushes, 0);
+    for (int64_t cut = 1; cut <= flushes + 1; ++cut) {
+        for (unsigned variant = 0; variant < 10; ++variant) {
+            SCOPED_TRACE(testing::Message() << "cut at flush " << cut << " variant " << variant);
+            tbtest::PowerCutFiles files;
+            files.Plan(cut, variant > 0, variant * 7919u + unsigned(cut));
+            Model ignored;
+            RunSession(files, MakeFiveRecords, ignored);
+            files.Revive();
+            Bytes bytes;
+            if (!files.Get(kPath, &bytes))
+                continue;
+            Model seen;
+            try {
+                seen = Read(files, int32_t(GENERIC_READ | FILE_SHARE_READ));
+            } catch (const CYdfException& e) {
+                FAIL() << "the file is left cut: " << e.Text();
+            }
+            EXPECT_TRUE(seen.empty() || seen == after) << seen.size() << " entries";
+        }
+    }
+}

@@ -5,11 +5,23 @@ namespace {
 
 class FaultyFile final : public tbfile::File {
 public:
-    FaultyFile(FaultyFiles& layer, std::unique_ptr<tbfile::File> inner) : m_layer(layer), m_inner(std::move(inner)) {}
+    FaultyFile(FaultyFiles& layer, std::unique_ptr<tbfile::File> inner)
+        : m_layer(layer), m_owned(std::move(inner)), m_inner(m_owned.get())
+    {
+    }
+    // A file that another layer owns (CreateWhole's while it is filled).
+    FaultyFile(FaultyFiles& layer, tbfile::File& inner) : m_layer(layer), m_inner(&inner) {}
 
     tbfile::IoResult ReadAt(void* buffer, int64_t count, int64_t offset) override
     {
-        return m_inner->ReadAt(buffer, count, offset);
+        FaultKind kind;
+        if (!m_layer.Hit(FaultOp::Read, &kind) && !m_layer.BadRead(offset, count, &kind))
+            return m_inner->ReadAt(buffer, count, offset);
+        if (kind == FaultKind::ShortRead) {
+            const int64_t half = count / 2;
+            return half > 0 ? m_inner->ReadAt(buffer, half, offset) : tbfile::IoResult{0, 0};
+        }
+        return {0, tbfile::kErrIoDevice};
     }
     tbfile::IoResult WriteAt(const void* data, int64_t count, int64_t offset) override
     {
@@ -38,12 +50,16 @@ public:
     tbfile::Result<unsigned> Mode() override { return m_inner->Mode(); }
     int32_t SetMode(unsigned mode) override { return m_inner->SetMode(mode); }
     int32_t ShareAs(uint32_t access, uint32_t share) override { return m_inner->ShareAs(access, share); }
-    int32_t LockIndex(bool exclusive) override { return m_inner->LockIndex(exclusive); }
+    int32_t LockIndex(bool exclusive, int waitMs, int* holder) override
+    {
+        return m_inner->LockIndex(exclusive, waitMs, holder);
+    }
     void UnlockIndex() override { m_inner->UnlockIndex(); }
 
 private:
     FaultyFiles& m_layer;
-    std::unique_ptr<tbfile::File> m_inner;
+    std::unique_ptr<tbfile::File> m_owned;
+    tbfile::File* m_inner;
 };
 
 }  // namespace
@@ -74,7 +90,7 @@ void FaultyFiles::Disarm()
 
 bool FaultyFiles::Hit(FaultOp op, FaultKind* kind)
 {
-    if (!m_counting || (m_op != FaultOp::Any && m_op != op))
+    if (!m_counting || (m_op != op && (m_op != FaultOp::Any || op == FaultOp::Read)))
         return false;
     ++m_seen;
     if (m_nth != 0 && m_seen == m_nth) {
@@ -105,6 +121,15 @@ tbfile::Result<std::unique_ptr<tbfile::File>> FaultyFiles::CreateTemp(const std:
     if (r.value)
         r.value = std::make_unique<FaultyFile>(*this, std::move(r.value));
     return r;
+}
+
+int32_t FaultyFiles::CreateWhole(const std::string& path, unsigned createMode,
+                                 const std::function<int32_t(tbfile::File&)>& fill)
+{
+    return m_inner.CreateWhole(path, createMode, [&](tbfile::File& file) {
+        FaultyFile faulty(*this, file);
+        return fill(faulty);
+    });
 }
 
 int32_t FaultyFiles::SyncFolder(const std::string& folder)

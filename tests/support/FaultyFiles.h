@@ -4,17 +4,19 @@
 #include "platform/file/FileLayer.h"
 
 // A file layer for tests that passes everything to another one and fails one
-// chosen write or flush (of a file or a folder), so that tests can check what
-// a failure at any point leaves on disk.
+// chosen write, flush (of a file or a folder) or read, so that tests can check
+// what a failure at any point leaves on disk and what a failed read reports.
 namespace tbtest {
 
 enum class FaultKind {
     DiskFull,    // the write fails with error 112 and writes nothing
     IoError,     // the write or flush fails with error 1117
     ShortWrite,  // the write stores only half of its bytes and reports that count
+    ShortRead,   // the read gives only half of its bytes and no error, as a file that shrank
 };
 
-enum class FaultOp { Write, Flush, Any };
+// Any counts writes and flushes; reads are counted only when asked for.
+enum class FaultOp { Write, Flush, Any, Read };
 
 class FaultyFiles final : public tbfile::FileLayer {
 public:
@@ -27,6 +29,18 @@ public:
     // Counts operations from now without failing any.
     void Count();
     void Disarm();
+    // Every read that reaches byte offset or beyond of any file fails with
+    // kind (IoError or ShortRead), as a bad sector would; -1: none.
+    void BadFrom(int64_t offset, FaultKind kind = FaultKind::IoError)
+    {
+        m_badFrom = offset;
+        m_badKind = kind;
+    }
+    bool BadRead(int64_t offset, int64_t count, FaultKind* kind) const
+    {
+        *kind = m_badKind;
+        return m_badFrom >= 0 && offset + count > m_badFrom;
+    }
     int64_t Counted() const { return m_seen; }
     bool Fired() const { return m_fired; }
 
@@ -37,6 +51,8 @@ public:
                             unsigned createMode) override;
     tbfile::Result<std::unique_ptr<tbfile::File>> CreateTemp(const std::string& folder, const std::string& prefix,
                                                              std::string* path) override;
+    int32_t CreateWhole(const std::string& path, unsigned createMode,
+                        const std::function<int32_t(tbfile::File&)>& fill) override;
     int32_t Remove(const std::string& path) override { return m_inner.Remove(path); }
     int32_t Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
     int32_t SyncFolder(const std::string& folder) override;
@@ -45,6 +61,7 @@ public:
     tbfile::Result<std::vector<std::string>> List(const std::string& folder) override { return m_inner.List(folder); }
     tbfile::DriveType DriveTypeOf(const std::string& path) override { return m_inner.DriveTypeOf(path); }
     std::string ProcessName(int pid) override { return m_inner.ProcessName(pid); }
+    bool ProcessStopped(int pid) override { return m_inner.ProcessStopped(pid); }
 
 private:
     tbfile::FileLayer& m_inner;
@@ -55,6 +72,8 @@ private:
     int64_t m_seen = 0;
     bool m_fired = false;
     bool m_lasting = false;
+    int64_t m_badFrom = -1;
+    FaultKind m_badKind = FaultKind::IoError;
 };
 
 }  // namespace tbtest

@@ -81,7 +81,7 @@ public:
     tbfile::Result<unsigned> Mode() override { return {0600, 0}; }
     int32_t SetMode(unsigned) override { return 0; }
     int32_t ShareAs(uint32_t, uint32_t) override { return 0; }
-    int32_t LockIndex(bool) override { return 0; }
+    int32_t LockIndex(bool, int, int*) override { return 0; }
     void UnlockIndex() override {}
 
 private:
@@ -243,15 +243,37 @@ tbfile::Result<std::unique_ptr<tbfile::File>> PowerCutFiles::CreateTemp(const st
 {
     if (m_cut)
         return {nullptr, tbfile::kErrIoDevice};
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "%06u", ++m_tempCounter % 1000000);
-    std::string name = folder + "/" + prefix + suffix;
     auto inode = NewInode();
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%llx", static_cast<unsigned long long>(inode->id));
+    std::string name = folder + "/" + prefix + suffix;
     m_names[name] = inode;
     m_changes.push_back({Change::Link, name, {}, inode});
     if (path)
         *path = name;
     return {std::make_unique<MemoryFile>(*this, inode, true), 0};
+}
+
+int32_t PowerCutFiles::CreateWhole(const std::string& path, unsigned,
+                                   const std::function<int32_t(tbfile::File&)>& fill)
+{
+    if (m_cut)
+        return tbfile::kErrIoDevice;
+    if (m_names.count(path))
+        return tbfile::kErrFileExists;
+    auto inode = NewInode();
+    {
+        MemoryFile file(*this, inode, true);
+        if (int32_t code = fill(file))
+            return code;
+        if (int32_t code = file.Sync())
+            return code;
+    }
+    if (m_names.count(path))
+        return tbfile::kErrFileExists;
+    m_names[path] = inode;
+    m_changes.push_back({Change::Link, path, {}, inode});
+    return SyncFolder(tbfile::FolderOf(path));
 }
 
 int32_t PowerCutFiles::Remove(const std::string& path)

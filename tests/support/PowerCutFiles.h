@@ -39,6 +39,8 @@ public:
                             unsigned createMode) override;
     tbfile::Result<std::unique_ptr<tbfile::File>> CreateTemp(const std::string& folder, const std::string& prefix,
                                                              std::string* path) override;
+    int32_t CreateWhole(const std::string& path, unsigned createMode,
+                        const std::function<int32_t(tbfile::File&)>& fill) override;
     int32_t Remove(const std::string& path) override;
     int32_t Rename(const std::string& from, const std::string& to) override;
     int32_t SyncFolder(const std::string& folder) override;
@@ -47,6 +49,7 @@ public:
     tbfile::Result<std::vector<std::string>> List(const std::string& folder) override { return {Names(folder), 0}; }
     tbfile::DriveType DriveTypeOf(const std::string&) override { return tbfile::DriveType::Fixed; }
     std::string ProcessName(int) override { return {}; }
+    bool ProcessStopped(int) override { return false; }
 
     struct Write {
         int64_t offset;
@@ -85,7 +88,6 @@ private:
     bool m_keepSome = false;
     bool m_cut = false;
     std::mt19937 m_rng;
-    unsigned m_tempCounter = 0;
 };
 
 }  // namespace tbtest

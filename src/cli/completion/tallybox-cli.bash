@@ -47,12 +47,12 @@ _tallybox_cli()
         new) options="--count -n --form --v7 --at --bound --v3 --v5 --namespace --name --lower --json --copy" ;;
         form) options="--form --from --lower" ;;
         inspect) options="--json --from --lower --store" ;;
-        list) options="--store --json --csv --lower" ;;
-        find) options="--store --json --csv --from --lower" ;;
-        show) options="--store --form --json --lower" ;;
+        list) options="--store --wait --json --csv --lower" ;;
+        find) options="--store --wait --json --csv --from --lower" ;;
+        show) options="--store --wait --form --json --lower" ;;
         add) options="--store --wait --id --description --allow-duplicate" ;;
         delete) options="--store --wait" ;;
-        export) options="--json --csv --header --store --output -o --lower" ;;
+        export) options="--json --csv --header --store --wait --output -o --lower" ;;
         import) options="--store --wait --replace --allow-duplicate --json --csv" ;;
         check) options="--store" ;;
         compact) options="--store --wait" ;;

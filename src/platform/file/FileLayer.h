@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,8 +48,10 @@ public:
     // made by CreateTemp that is about to take the place of another).
     virtual int32_t ShareAs(uint32_t access, uint32_t share) = 0;
     // Holds readers of the header and index off while a writer rewrites them
-    // in place: exclusive for the writer, shared for a reader; waits.
-    virtual int32_t LockIndex(bool exclusive) = 0;
+    // in place: exclusive for the writer, shared for a reader. Waits up to
+    // waitMs for another program to let go; then error 32, and holder names a
+    // process that holds the lock, when known.
+    virtual int32_t LockIndex(bool exclusive, int waitMs, int* holder = nullptr) = 0;
     virtual void UnlockIndex() = 0;
 };
 
@@ -66,6 +69,7 @@ struct PathInfo {
     PathKind kind = PathKind::None;
     FileId id;
     int64_t size = 0;
+    bool mine = true;  // it belongs to the user this program runs as
     bool exists() const { return kind != PathKind::None; }
 };
 
@@ -82,9 +86,18 @@ public:
     // A file created here gets createMode (less the umask).
     virtual OpenResult Open(const std::string& path, uint32_t access, uint32_t share, int32_t disposition,
                             unsigned createMode = 0600) = 0;
-    // A new empty file "<prefix>XXXXXX" in folder, opened read and write.
+    // A new empty file in folder, opened read and write, named prefix and the
+    // file's own inode number in hexadecimal: a mark that tells it from any
+    // file a user made (see IsTempName).
     virtual Result<std::unique_ptr<File>> CreateTemp(const std::string& folder, const std::string& prefix,
                                                      std::string* path) = 0;
+    // Makes the file path whole or not at all: a new file, unnamed in path's
+    // folder where the system allows it, is given createMode (less the
+    // umask), filled by fill, flushed, and only then named path; the folder is
+    // flushed last. Error 80 when path exists; nothing is left behind on any
+    // failure, and a crash leaves no file at path or the whole one.
+    virtual int32_t CreateWhole(const std::string& path, unsigned createMode,
+                                const std::function<int32_t(File&)>& fill) = 0;
     virtual int32_t Remove(const std::string& path) = 0;
     // Atomic replacement of to.
     virtual int32_t Rename(const std::string& from, const std::string& to) = 0;
@@ -98,6 +111,9 @@ public:
     virtual DriveType DriveTypeOf(const std::string& path) = 0;
     // A short name of a running process, empty when unknown.
     virtual std::string ProcessName(int pid) = 0;
+    // Whether a process is stopped (by a signal or a debugger): what it holds
+    // will not be let go until it is continued.
+    virtual bool ProcessStopped(int pid) = 0;
 };
 
 // The layer over the operating system.
@@ -107,6 +123,9 @@ FileLayer& RealFiles();
 std::string ErrorText(int32_t code);
 // The error number for an errno value.
 int32_t FromErrno(int err);
+// Whether name (a name in a folder, no '/') is one CreateTemp gave with this
+// prefix to the file whose inode number is inode.
+bool IsTempName(const std::string& name, const std::string& prefix, uint64_t inode);
 // The folder part of a path ("." for a bare name, "/" for the root).
 std::string FolderOf(const std::string& path);
 

@@ -37,6 +37,7 @@ constexpr off_t kDeniesRead = kLockBase + 2;
 constexpr off_t kDeniesWrite = kLockBase + 3;
 constexpr off_t kHolder = kLockBase + 4;
 constexpr off_t kIndex = kLockBase + 5;
+constexpr off_t kIndexHolder = kLockBase + 6;
 
 struct flock Range(short type, off_t byte)
 {
@@ -222,18 +223,41 @@ public:
         return ok ? 0 : kErrSharingViolation;
     }
 
-    int32_t LockIndex(bool exclusive) override
+    // The index lock is tried again and again until the wait is over, never
+    // waited on in the kernel: a holder that is stopped must not stop us. A
+    // record lock beside it names the holder to a program that gives up.
+    int32_t LockIndex(bool exclusive, int waitMs, int* holder) override
     {
-        struct flock fl = Range(exclusive ? F_WRLCK : F_RDLCK, kIndex);
-        while (fcntl(m_fd, F_OFD_SETLKW, &fl) != 0) {
-            if (errno != EINTR)
+        const short type = exclusive ? F_WRLCK : F_RDLCK;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, waitMs));
+        for (;;) {
+            struct flock fl = Range(type, kIndex);
+            if (fcntl(m_fd, F_OFD_SETLK, &fl) == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EACCES)
                 return FromErrno(errno);
+            if (std::chrono::steady_clock::now() >= deadline) {
+                if (holder) {
+                    struct flock q = Range(type, kIndexHolder);
+                    *holder = fcntl(m_fd, F_GETLK, &q) == 0 && q.l_type != F_UNLCK && q.l_pid > 0 ? int(q.l_pid) : 0;
+                    if (*holder == 0 && OpenHereElsewhere(m_fd))
+                        *holder = int(getpid());
+                }
+                return kErrSharingViolation;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        struct flock mark = Range(type, kIndexHolder);
+        fcntl(m_fd, F_SETLK, &mark);  // only names the holder; may fail harmlessly
         return 0;
     }
 
     void UnlockIndex() override
     {
+        struct flock mark = Range(F_UNLCK, kIndexHolder);
+        fcntl(m_fd, F_SETLK, &mark);
         struct flock fl = Range(F_UNLCK, kIndex);
         fcntl(m_fd, F_OFD_SETLK, &fl);
     }
@@ -244,6 +268,51 @@ private:
     int m_fd;
     std::pair<uint64_t, uint64_t> m_id;
 };
+
+std::string Hex(uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// A new file in folder (ending in '/') with no name, where the file system
+// allows it (O_TMPFILE); elsewhere a named one, whose name goes to *named.
+int OpenUnnamed(const std::string& folder, unsigned mode, std::string* named)
+{
+    named->clear();
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode));
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    std::string pattern = folder + ".tallybox-XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fd;
+    fchmod(fd, mode_t(mode & 0600));
+    *named = pattern;
+    return fd;
+}
+
+// Gives the file of fd (unnamed, or named from) the name path, never over
+// an existing name (error 80 then).
+int32_t Name(int fd, const std::string& from, const std::string& path)
+{
+    int rc = 0;
+    if (from.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        rc = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+        if (rc != 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+            rc = ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);  // no /proc: needs privilege
+    } else {
+        rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL) {  // a file system without it: a hard link, then the old name goes
+            rc = ::link(from.c_str(), path.c_str());
+            if (rc == 0)
+                ::unlink(from.c_str());
+        }
+    }
+    return rc == 0 ? 0 : FromErrno(errno);
+}
 
 class PosixFiles final : public FileLayer {
 public:
@@ -316,19 +385,47 @@ public:
     Result<std::unique_ptr<File>> CreateTemp(const std::string& folder, const std::string& prefix,
                                              std::string* path) override
     {
-        std::string name = folder.empty() ? std::string(".") : folder;
-        if (name.back() != '/')
-            name += '/';
-        name += prefix;
-        name += "XXXXXX";
-        std::vector<char> buf(name.begin(), name.end());
-        buf.push_back('\0');
-        int fd = mkostemp(buf.data(), O_CLOEXEC);
+        std::string base = folder.empty() ? std::string(".") : folder;
+        if (base.back() != '/')
+            base += '/';
+        std::string from;
+        int fd = OpenUnnamed(base, 0600, &from);
         if (fd < 0)
             return {nullptr, FromErrno(errno)};
+        const std::string name = base + prefix + Hex(IdOf(fd).second);
+        if (int32_t e = Name(fd, from, name)) {
+            ::close(fd);
+            return {nullptr, e};
+        }
         if (path)
-            *path = buf.data();
+            *path = name;
         return {std::make_unique<PosixFile>(fd), 0};
+    }
+
+    int32_t CreateWhole(const std::string& path, unsigned createMode,
+                        const std::function<int32_t(File&)>& fill) override
+    {
+        const std::string folder = FolderOf(path);
+        std::string from;
+        int fd = OpenUnnamed(folder + "/", createMode, &from);
+        if (fd < 0) {
+            const int err = errno;
+            return err == ENOENT && !ParentFolderExists(path) ? kErrPathNotFound : FromErrno(err);
+        }
+        int32_t code = 0;
+        {
+            PosixFile file(fd);
+            code = fill(file);
+            if (code == 0)
+                code = file.Sync();
+            if (code == 0)
+                code = Name(file.Descriptor(), from, path);
+        }
+        if (code != 0 && !from.empty())
+            ::unlink(from.c_str());
+        if (code == 0)
+            code = SyncFolder(folder);
+        return code;
     }
 
     int32_t Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : FromErrno(errno); }
@@ -360,6 +457,7 @@ public:
                                           : PathKind::Other;
         info.id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
         info.size = int64_t(st.st_size);
+        info.mine = st.st_uid == geteuid();
         return info;
     }
 
@@ -420,6 +518,16 @@ public:
         return DriveType::Fixed;
     }
 
+    bool ProcessStopped(int pid) override
+    {
+        if (pid <= 0)
+            return false;
+        const std::string stat = ReadFirstLine("/proc/" + std::to_string(pid) + "/stat");
+        const auto close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() &&
+               (stat[close + 2] == 'T' || stat[close + 2] == 't');
+    }
+
     std::string ProcessName(int pid) override
     {
         if (pid <= 0)
@@ -441,6 +549,12 @@ FileLayer& RealFiles()
 {
     static PosixFiles layer;
     return layer;
+}
+
+bool IsTempName(const std::string& name, const std::string& prefix, uint64_t inode)
+{
+    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+           name.compare(prefix.size(), std::string::npos, Hex(inode)) == 0;
 }
 
 std::string FolderOf(const std::string& path)

@@ -1,5 +1,7 @@
 #include "platform/file/PrivateFolder.h"
 
+#include "platform/file/FileLayer.h"
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +14,12 @@ bool MakePrivateFolders(const std::string& folder)
         const std::string part = folder.substr(0, slash);
         struct stat st {};
         if (!part.empty() && stat(part.c_str(), &st) != 0) {
-            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
+            if (mkdir(part.c_str(), 0700) != 0) {
+                if (errno != EEXIST)
+                    return false;
+            } else {
+                RealFiles().SyncFolder(FolderOf(part)); // the new folder's name reaches the disk
+            }
         }
         if (slash == std::string::npos)
             return true;

@@ -7,7 +7,8 @@
 namespace tbfile {
 
 // Makes `folder` and every missing folder above it, each readable, writable
-// and searchable by the user only. Folders that exist are left as they are.
+// and searchable by the user only, each flushed into its parent. Folders that
+// exist are left as they are.
 // false (errno set) when a folder could not be made.
 bool MakePrivateFolders(const std::string& folder);
 

@@ -1,0 +1,81 @@
+#include "platform/file/WholeFile.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace tbfile {
+
+namespace {
+
+// The layer's text for an error, without its full stop: it goes inside a sentence.
+std::string Reason(int32_t code)
+{
+    std::string text = ErrorText(code);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+// The process's umask, read without changing it (Linux 4.7 and later).
+unsigned CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return unsigned(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode,
+                                          bool* begun, FileLayer& files)
+{
+    if (begun)
+        *begun = false;
+    const PathInfo info = files.Inspect(path);
+    if (info.kind == PathKind::Link)
+        return "it is a symbolic link; name the file it points to";
+    if (info.kind == PathKind::Folder || info.kind == PathKind::Other)
+        return "it is not a regular file";
+    if (info.exists() && !info.mine)
+        return "it belongs to another user";
+    unsigned mode = newMode & ~CurrentUmask();
+    const std::string folder = FolderOf(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string temp;
+    auto made = files.CreateTemp(folder, "." + name + "-new-", &temp);
+    if (!made.ok())
+        return Reason(made.error);
+    File& out = *made.value;
+    if (begun)
+        *begun = true;
+    if (info.exists()) {
+        OpenResult old = files.Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+        if (old.file) {
+            const auto oldMode = old.file->Mode();
+            if (oldMode.ok())
+                mode = oldMode.value;
+        }
+    }
+    auto written = out.WriteAt(bytes.data(), int64_t(bytes.size()), 0);
+    int32_t code = written.error;
+    if (code == 0 && written.value != int64_t(bytes.size()))
+        code = kErrDiskFull;
+    if (code == 0)
+        code = out.SetMode(mode);
+    if (code == 0)
+        code = out.Sync();
+    made.value.reset();
+    if (code == 0)
+        code = files.Rename(temp, path);
+    if (code != 0) {
+        files.Remove(temp);
+        return Reason(code);
+    }
+    files.SyncFolder(folder);
+    return std::nullopt;
+}
+
+}  // namespace tbfile

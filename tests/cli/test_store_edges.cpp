@@ -1,0 +1,289 @@
+// The store at its edges, through the real tallybox-cli: reads that fail,
+// disks that fill, links into other users' folders, holders that stop.
+#include "CliRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A store of n entries made with import; IDs "1" to "n".
+std::string EntriesCsv(int n, int version = 0)
+{
+    std::string csv = "id,guid,description\n";
+    char line[96];
+    for (int i = 1; i <= n; ++i) {
+        std::snprintf(line, sizeof line, "%d,%08x-%04x-4000-8000-000000000000,entry %d\n", i, i, version, i);
+        csv += line;
+    }
+    return csv;
+}
+
+void Import(const std::string& store, const std::string& csv, bool replace = false)
+{
+    std::vector<std::string> args{"import", "--csv", "-", "--store", store};
+    if (replace)
+        args.push_back("--replace");
+    const CliResult r = RunCli(args, csv);
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// A small file system (tmpfs) of its own, for a disk that fills; needs root.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& size) : FPath(FFolder.File("disk"))
+    {
+        std::filesystem::create_directory(FPath);
+        chmod(FPath.c_str(), 0700);
+        const std::string options = "size=" + size + ",mode=0700";
+        FMounted = geteuid() == 0 && mount("tmpfs", FPath.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (FMounted)
+            umount(FPath.c_str());
+    }
+    bool Mounted() const { return FMounted; }
+    std::string File(const std::string& name) const { return FPath + "/" + name; }
+    // Fills the disk until only about `left` bytes are free.
+    void FillUpTo(std::int64_t left) const
+    {
+        const auto free = std::filesystem::space(FPath).available;
+        FILE* f = std::fopen(File("filler").c_str(), "wb");
+        const std::string block(4096, 'x');
+        std::int64_t toWrite = std::int64_t(free) - left;
+        while (toWrite > 0 && std::fwrite(block.data(), 1, block.size(), f) == block.size())
+            toWrite -= std::int64_t(block.size());
+        std::fclose(f);
+    }
+
+private:
+    TempFolder FFolder;
+    std::string FPath;
+    bool FMounted = false;
+};
+
+std::int64_t SizeOf(const std::string& path)
+{
+    return std::int64_t(std::filesystem::file_size(path));
+}
+
+// Every command that reads records, against a store whose record area
+// cannot be read: exit 1, a message naming the file, nothing on standard
+// output, no output file.
+TEST(StoreEdges, AReadErrorFailsEveryReadingCommand)
+{
+    TempFolder dir;
+    const std::string store = dir.File("s.ydf");
+    Import(store, EntriesCsv(3));
+    const std::string out = dir.File("out.json");
+    const std::vector<std::vector<std::string>> commands{
+        {"show", "1"},          {"show", "2", "--json"}, {"list"},
+        {"list", "--json"},     {"find", "entry"},       {"export", "--json"},
+        {"export", "--csv", "-o", out}};
+    for (const char* kind : {"eio", "short"}) {
+        for (std::vector<std::string> args : commands) {
+            args.insert(args.end(), {"--store", store});
+            SCOPED_TRACE(std::string(kind) + ": " + args[0] + " " + args[1]);
+            // The header and index read well; every record lies past them.
+            const CliResult r = RunCli(args, "",
+                                       {"LD_PRELOAD=" READ_FAULTS, "TBTEST_BAD_FILE=" + store,
+                                        "TBTEST_BAD_FROM=16740", std::string("TBTEST_BAD_KIND=") + kind});
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_NE(r.err.find("reading the store file " + store + " failed"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "");
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
+    EXPECT_EQ(RunCli({"show", "1", "--store", store}).status, 0);
+}
+
+// A close that would compact finds no room for the copy: the change lands
+// through an ordinary close, and a later close with room compacts.
+TEST(StoreEdges, ACompactionWithoutRoomFallsBackToAnOrdinaryClose)
+{
+    SmallDisk disk("4m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string store = disk.File("s.ydf");
+    Import(store, EntriesCsv(3100));
+    Import(store, EntriesCsv(3100, 1), true); // half of the file is dead now
+    const std::int64_t size = SizeOf(store);
+    disk.FillUpTo(size / 4);
+    const CliResult del = RunCli({"delete", "7", "--store", store}); // dead now outweighs live
+    ASSERT_EQ(del.status, 0) << del.err;
+    EXPECT_EQ(RunCli({"show", "7", "--store", store}).status, 1);
+    EXPECT_EQ(RunCli({"show", "8", "--store", store}).out, "00000008-0001-4000-8000-000000000000\n");
+    EXPECT_GE(SizeOf(store), size); // not compacted
+    std::filesystem::remove(disk.File("filler"));
+    ASSERT_EQ(RunCli({"delete", "9", "--store", store}).status, 0);
+    EXPECT_LT(SizeOf(store), size / 2 + 100000); // compacted now
+    EXPECT_EQ(RunCli({"check", store}).status, 0);
+}
+
+// An import that fails (the disk fills after records were written early)
+// leaves the file as long as it was.
+TEST(StoreEdges, AFailedImportLeavesTheFileAsLongAsItWas)
+{
+    SmallDisk disk("80m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string store = disk.File("s.ydf");
+    Import(store, EntriesCsv(2));
+    const std::int64_t size = SizeOf(store);
+    const std::string before = ReadFileBytes(store);
+    const CliResult r = RunCli({"import", "--csv", "-", "--replace", "--store", store}, EntriesCsv(250000));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("There is not enough space on the disk"), std::string::npos) << r.err;
+    EXPECT_EQ(SizeOf(store), size);
+    EXPECT_EQ(ReadFileBytes(store), before);
+}
+
+// A store link is checked where it points: the target's folder must be the
+// user's alone, and so must the file.
+TEST(StoreEdges, AStoreLinkIsCheckedAtItsTarget)
+{
+    TempFolder dir;
+    const std::string mine = dir.File("mine");
+    const std::string shared = dir.File("shared");
+    std::filesystem::create_directories(mine);
+    std::filesystem::create_directories(shared);
+    chmod(mine.c_str(), 0700);
+    chmod(shared.c_str(), 0777);
+    Import(mine + "/real.ydf", EntriesCsv(1));
+    std::filesystem::rename(mine + "/real.ydf", shared + "/s.ydf");
+    const std::string link = mine + "/s.ydf";
+    std::filesystem::create_symlink(shared + "/s.ydf", link);
+    for (const char* command : {"list", "add"}) {
+        const CliResult r = RunCli({command, "--store", link});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_NE(r.err.find("the folder " + shared + " is not safe for the store file (the store link " + link +
+                             " points into it)"),
+                  std::string::npos)
+            << r.err;
+    }
+    // A file of another user in a folder of one's own.
+    chmod(shared.c_str(), 0700);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((shared + "/s.ydf").c_str(), 65534, 65534), 0);
+        const CliResult r = RunCli({"list", "--store", link});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("belongs to another user"), std::string::npos) << r.err;
+    }
+    // A link that points nowhere, and something that is no file, say so.
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(dir.File("none"), link);
+    CliResult r = RunCli({"add", "--store", link});
+    EXPECT_NE(r.err.find("is a symbolic link that points nowhere"), std::string::npos) << r.err;
+    ASSERT_EQ(mkfifo((mine + "/fifo").c_str(), 0600), 0);
+    r = RunCli({"list", "--store", mine + "/fifo"});
+    EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+}
+
+// export -o replaces its file whole or not at all, and never writes through a link.
+TEST(StoreEdges, ExportReplacesItsFileWholeAndRefusesLinks)
+{
+    SmallDisk disk("1m");
+    TempFolder dir;
+    const std::string store = dir.File("s.ydf");
+    Import(store, EntriesCsv(50));
+    const std::string other = dir.File("precious.txt");
+    WriteFileBytes(other, "keep me");
+    const std::string link = dir.File("out.json");
+    std::filesystem::create_symlink(other, link);
+    CliResult r = RunCli({"export", "--json", "-o", link, "--store", store});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFileBytes(other), "keep me");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string out = disk.File("backup.json");
+    WriteFileBytes(out, "the old backup");
+    disk.FillUpTo(1024);
+    r = RunCli({"export", "--json", "-o", out, "--store", store});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(ReadFileBytes(out), "the old backup");
+    const auto left = std::distance(std::filesystem::directory_iterator(disk.File(".")), {});
+    EXPECT_EQ(left, 2); // the backup and the filler: no temporary file
+    std::filesystem::remove(disk.File("filler"));
+    ASSERT_EQ(RunCli({"export", "--json", "-o", out, "--store", store}).status, 0);
+    EXPECT_EQ(ReadFileBytes(out), RunCli({"export", "--json", "--store", store}).out);
+}
+
+// A holder stopped while it holds the index (a reader reading it, a writer
+// rewriting it): neither writers nor readers wait past their --wait, and they
+// name it. The bound is loose: the machine may be busy.
+TEST(StoreEdges, AStoppedHolderIsWaitedForNoLongerThanAskedAndNamed)
+{
+    TempFolder dir;
+    const std::string store = dir.File("s.ydf");
+    Import(store, EntriesCsv(3));
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
+        {"--index-read", {"add", "--wait", "1", "--store", store}},
+        {"--index-write", {"list", "--wait", "1", "--store", store}},
+        {"--index-write", {"show", "1", "--wait", "1", "--store", store}}};
+    for (const auto& [mode, args] : cases) {
+        SCOPED_TRACE(std::string(mode) + " " + args[0]);
+        StoreHolder holder(store, mode);
+        ASSERT_TRUE(holder.Ready());
+        const int pid = holder.Pid();
+        kill(pid, SIGSTOP);
+        const auto start = std::chrono::steady_clock::now();
+        const CliResult r = RunCli(args);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_LT(seconds, 10.0);
+        EXPECT_NE(r.err.find("(process " + std::to_string(pid) + "), which is stopped"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(RunCli({"add", "--store", store}).status, 0);
+    EXPECT_EQ(RunCli({"list", "--store", store}).status, 0);
+}
+
+// One true sentence per failure: overlapping records are no sound file, and
+// a byte that could steer a terminal never reaches it raw.
+TEST(StoreEdges, MessagesSayWhatIsWrong)
+{
+    TempFolder dir;
+    const std::string store = dir.File("s.ydf");
+    Import(store, EntriesCsv(2));
+    std::string bytes = ReadFileBytes(store);
+    bytes.replace(372 + 8, 4, bytes.substr(356 + 8, 4)); // the second record where the first lies
+    WriteFileBytes(store, bytes);
+    CliResult r = RunCli({"check", store});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("two of its records overlap"), std::string::npos) << r.err;
+
+    r = RunCli({"form", "\x9b" "2J"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.find('\x9b'), std::string::npos);
+    EXPECT_NE(r.err.find("\\x9b2J"), std::string::npos) << r.err;
+}
+
+// An import killed after it wrote records early leaves bytes that no state of
+// the file holds: the next writer cuts them off.
+TEST(StoreEdges, WhatAKilledWriterLeftIsCutByTheNextOne)
+{
+    TempFolder dir;
+    const std::string store = dir.File("s.ydf");
+    Import(store, EntriesCsv(2));
+    const std::int64_t size = SizeOf(store);
+    WriteFileBytes(store, ReadFileBytes(store) + std::string(1 << 20, '\x5a'));
+    EXPECT_EQ(RunCli({"list", "--store", store}).status, 0); // a reader changes nothing
+    EXPECT_EQ(SizeOf(store), size + (1 << 20));
+    ASSERT_EQ(RunCli({"add", "--id", "3", "--store", store}).status, 0);
+    EXPECT_EQ(SizeOf(store), size + 348);
+    const std::string listed = RunCli({"list", "--store", store}).out;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+    EXPECT_EQ(RunCli({"check", store}).status, 0);
+}
+
+} // namespace
