@@ -35,7 +35,7 @@ TEST(Completion, BashOffersWhatTheToolTakes)
     EXPECT_EQ(BashCompletes("new --v7 --at 2024-05-01 --bound u"), std::vector<std::string>{"upper"});
     EXPECT_EQ(BashCompletes("new --namespace x"), std::vector<std::string>{"x500"});
     EXPECT_EQ(BashCompletes("new --form = def"), std::vector<std::string>{"define-guid"}); // --form=def
-    EXPECT_EQ(BashCompletes("show --form = \"\"").size(), 6u);
+    EXPECT_EQ(BashCompletes("show --form = \"\"").size(), 6u + 13u); // the six forms and the layouts
     const std::string zsh = ReadFileBytes(COMPLETION_DIR "/_tallybox-cli");
     for (const std::string& command : commands) {
         if (command[0] == '-' || command == "help")
@@ -63,7 +63,7 @@ TEST(Completion, BashOffersStoredIds)
     TempFolder folder;
     const std::string store = folder.File("StoredGuids.ydf");
     for (const char* id : {"007", "012", "100"})
-        ASSERT_EQ(RunCli({"add", "--store", store, "--id", id, "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}).status, 0);
+        ASSERT_EQ(RunCli({"add", "--store", store, "--id", id, "--allow-duplicate", "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"}).status, 0);
     const std::string tool = CLI_PROGRAM;
     for (const char* command : {"show", "delete"})
         EXPECT_EQ(BashCompletes(std::string(command) + " --store " + store + " 0", tool),

@@ -310,7 +310,7 @@ TEST_F(StoreCommands, SmallThingsAUserMeets)
     }
 
     ASSERT_EQ(Cli({"add", "--id", "\xC3\xA9t\xC3\xA9", kGuidB}).status, 0); // three characters, five bytes
-    ASSERT_EQ(Cli({"add", "--id", "abcd", kGuidB}).status, 0);
+    ASSERT_EQ(Cli({"add", "--id", "abcd", "--allow-duplicate", kGuidB}).status, 0);
     const CliResult list = Cli({"list"});
     std::istringstream lines(list.out);
     std::vector<std::size_t> guidColumn;
