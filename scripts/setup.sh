@@ -13,6 +13,7 @@ PACKAGES=(
   lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
   zsh uuid-runtime
+  xvfb  # the X server that the tests of tallybox-cli --copy start
 )
 
 missing=()

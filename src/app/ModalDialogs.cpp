@@ -9,6 +9,7 @@
 
 namespace {
 std::function<void(QDialog*)> g_nextHook;
+std::function<void(QDialog*)> g_unanswered;
 } // namespace
 
 int RunModal(QDialog* dialog)
@@ -24,6 +25,9 @@ int RunModal(QDialog* dialog)
                     hook(guarded);
             },
             Qt::QueuedConnection);
+    } else if (g_unanswered) {
+        g_unanswered(dialog);
+        return QDialog::Rejected;
     }
     return dialog->exec();
 }
@@ -41,6 +45,11 @@ void ClearModalHook()
 bool ModalHookPending()
 {
     return bool(g_nextHook);
+}
+
+void SetUnansweredModalHandler(std::function<void(QDialog*)> handler)
+{
+    g_unanswered = std::move(handler);
 }
 
 void RejectModalDialogs()

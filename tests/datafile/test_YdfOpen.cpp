@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/Ydf.h"
 #include "FaultyFiles.h"

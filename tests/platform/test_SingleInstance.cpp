@@ -18,13 +18,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FRoot.isValid());
-        for (const char* sub : {"run", "home", "config"})
+        for (const char* sub : {"run", "home", "config", "data"})
             ASSERT_TRUE(QDir(FRoot.path()).mkpath(QLatin1String(sub)));
         QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         FEnv = QProcessEnvironment::systemEnvironment();
         FEnv.insert("XDG_RUNTIME_DIR", Path("run"));
         FEnv.insert("HOME", Path("home"));
         FEnv.insert("XDG_CONFIG_HOME", Path("config"));
+        FEnv.insert("XDG_DATA_HOME", Path("data")); // the program keeps its window settings there
         FEnv.insert("QT_QPA_PLATFORM", "offscreen");
     }
 
