@@ -20,7 +20,11 @@ cmake --build "$BUILD" -j "$(nproc)" --target datafile_tests fuzz_datafile cli_t
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+echo "sanitizers: configured and built in ${SECONDS} s"
+start=$SECONDS
 bash scripts/bare-user.sh ctest --test-dir "$BUILD" -L 'datafile|cli_text' --output-on-failure -j "$(nproc)"
+echo "sanitizers: tests in $((SECONDS - start)) s"
+start=$SECONDS
 
 # fuzz NAME CORPUS SECONDS MAX_LEN: the fuzzer adds what it finds to a copy of
 # CORPUS; what it says goes to its own log, shown once it ends.
@@ -43,3 +47,4 @@ cli=0
   fuzz fuzz_import_csv tests/cli/fuzz_corpus/csv "$CLI_FUZZ_SECONDS" 4096; } || cli=$?
 wait "$datafile" || { echo "fuzz_datafile failed" >&2; exit 1; }
 [ "$cli" = 0 ] || { echo "an import reader fuzzer failed" >&2; exit 1; }
+echo "sanitizers: fuzzing in $((SECONDS - start)) s"
