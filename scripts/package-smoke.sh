@@ -107,7 +107,7 @@ step "the window program is up"
 # While the window holds the store, reading works and writing is refused.
 if holds_store; then
   $cli list | grep -q "package smoke test" || fail "tallybox-cli list while the window is open"
-  if $cli delete "$id" 2>"$work/refusal"; then fail "tallybox-cli delete succeeded while the window was open"; fi
+  if $cli delete --wait 0 "$id" 2>"$work/refusal"; then fail "tallybox-cli delete succeeded while the window was open"; fi
   grep -q "open for writing" "$work/refusal" || fail "unclear refusal: $(cat "$work/refusal")"
   step "tallybox-cli reads, and is refused writing, while the window has the store"
 else

@@ -21,7 +21,7 @@ TEST_PACKAGES=(
   lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
   zsh uuid-runtime ripgrep
-  xvfb xauth openbox
+  xvfb xauth openbox  # X servers for the clipboard tests and a window manager for the window's
 )
 RUN_ONLY=false
 [ "${1:-}" = --run ] && RUN_ONLY=true
@@ -39,8 +39,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+echo "setup: packages in ${SECONDS} s"
+
 BUILD_DIR=${BUILD_DIR:-build}
 BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
+start=$SECONDS
 if $RUN_ONLY; then
   # A build folder set up for the tests keeps them; a new one leaves them out.
   [ -f "$BUILD_DIR/CMakeCache.txt" ] ||
@@ -50,3 +53,4 @@ else
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DTALLYBOX_TESTS=ON >/dev/null
   cmake --build "$BUILD_DIR" -j "$(nproc)"
 fi
+echo "setup: configured and built in $((SECONDS - start)) s"

@@ -1,5 +1,9 @@
-// Test entry for Qt tests: a QApplication on the offscreen platform (unless a
-// platform was chosen, so the same tests run under Xvfb too) and GoogleTest.
+// Test entry for Qt tests: run as a private user, a QApplication on the
+// offscreen platform (unless a platform was chosen, so the same tests run
+// under Xvfb too) with a watchdog on its dialogs, and GoogleTest.
+#include "DialogWatchdog.h"
+#include "PrivateUser.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -11,9 +15,11 @@
 
 int main(int argc, char** argv)
 {
+    tbtest::UsePrivateUser();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", TALLYBOX_TEST_PLATFORM, 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    tbtest::DialogWatchdog watchdog;
     return RUN_ALL_TESTS();
 }

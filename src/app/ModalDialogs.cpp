@@ -9,6 +9,7 @@
 
 namespace {
 std::function<void(QDialog*)> g_nextHook;
+std::function<void(QDialog*)> g_unanswered;
 } // namespace
 
 int RunModal(QDialog* dialog)
@@ -24,6 +25,9 @@ int RunModal(QDialog* dialog)
                     hook(guarded);
             },
             Qt::QueuedConnection);
+    } else if (g_unanswered) {
+        g_unanswered(dialog);
+        return QDialog::Rejected;
     }
     // Focus goes back to the window that had it, also where no window manager
     // hands it on when a dialog or message box closes.
@@ -44,6 +48,11 @@ void SetNextModalHook(std::function<void(QDialog*)> hook)
 void ClearModalHook()
 {
     g_nextHook = nullptr;
+}
+
+void SetUnansweredModalHandler(std::function<void(QDialog*)> handler)
+{
+    g_unanswered = std::move(handler);
 }
 
 void RejectModalDialogs()

@@ -16,5 +16,11 @@ void SetNextModalHook(std::function<void(QDialog*)> hook);
 // Drops a hook that no dialog has used.
 void ClearModalHook();
 
+// For test programs: a RunModal call that finds no hook calls `handler` with
+// its dialog in place of showing it, and returns QDialog::Rejected, as if the
+// dialog was cancelled; message boxes then answer NoButton. Nothing waits on a
+// dialog that nobody answers. Unset, as in the program, dialogs are shown.
+void SetUnansweredModalHandler(std::function<void(QDialog*)> handler);
+
 // Ends every modal dialog that is open, innermost first, as if cancelled.
 void RejectModalDialogs();

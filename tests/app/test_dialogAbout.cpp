@@ -3,6 +3,7 @@
 #include "app/MessageBoxes.h"
 #include "app/dialogAbout.h"
 #include "app/dialogLicense.h"
+#include "UrlCatcher.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,15 +17,6 @@
 #include <functional>
 
 namespace {
-
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 TEST(AboutBoxTest, ShowsVersionAndMaker)
 {
@@ -53,9 +45,7 @@ TEST(AboutBoxTest, FocusReturnsToOkAfterTheLicence)
     WhenModal([&](QWidget*) {
         box.btnLicense->setFocus();
         ASSERT_EQ(box.focusWidget(), box.btnLicense);
-        WhenModal([&](QWidget* shown) {
-            auto* dialog = qobject_cast<TdlgLicense*>(shown);
-            ASSERT_NE(dialog, nullptr);
+        WhenModal<TdlgLicense>([&](TdlgLicense* dialog) {
             EXPECT_EQ(dialog, dlgLicense);
             licence = dialog->mmoLicense->toPlainText();
             QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
@@ -74,11 +64,9 @@ TEST(AboutBoxTest, FocusReturnsToOkAfterTheLicence)
 TEST(AboutBoxTest, LinkOpensTheMakersSite)
 {
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     TdlgAbout box;
     box.show();
     QTest::mouseClick(box.lblDotCom, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(catcher.opened.front(), QUrl(QString::fromLatin1(kMakerWebAddress)));
 }
@@ -135,5 +123,3 @@ TEST(AboutBoxTest, ShowAboutBoxReleasesTheBox)
 }
 
 } // namespace
-
-#include "test_dialogAbout.moc"

@@ -1,7 +1,7 @@
 // The printed report, printed to a PDF file and read back as words with their
 // positions on the page.
 #include "app/Guidprinter.h"
-#include "app/ModalDialogs.h"
+#include "ModalAnswer.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -264,26 +264,16 @@ TEST_F(PrintedReport, EveryCopyChosenIsPrinted)
     EXPECT_EQ(Texts(pages[1]).value(0), "Tallybox Report - Page 1");
 }
 
-// Runs `handle` on the print dialog once it is open.
-void WhenPrintDialogOpens(std::function<void(QPrintDialog*)> handle)
-{
-    SetNextModalHook([handle](QDialog* dialog) {
-        auto* print = qobject_cast<QPrintDialog*>(dialog);
-        ASSERT_NE(print, nullptr);
-        handle(print);
-    });
-}
-
 TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
 {
     Fill(list, 2);
     QWidget owner;
 
-    WhenPrintDialogOpens([](QPrintDialog* dialog) { dialog->reject(); });
+    WhenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     PrintStoredGuidsWithDialog(&owner, list);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
-    WhenPrintDialogOpens([this](QPrintDialog* dialog) {
+    WhenModal<QPrintDialog>([this](QPrintDialog* dialog) {
         EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
         auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
         auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));

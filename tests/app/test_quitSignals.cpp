@@ -49,8 +49,7 @@ TEST(QuitSignals, SignalWhileADialogIsOpenSavesTheRunsEntries)
 
         w->actNewGuid->trigger();
         const QString guid = w->FCurrentGuid;
-        WhenModal([](QWidget* m) {
-            auto* d = static_cast<TdlgStore*>(m);
+        WhenModal<TdlgStore>([](TdlgStore* d) {
             d->mmoDescription->setText(QStringLiteral("before the signal"));
             d->btnOkClick();
         });

@@ -88,9 +88,7 @@ TEST_F(StartupSteps, UnwritableSettingsLocationStillOpensTheStore)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->actNewGuid->trigger();
     const QString guid = w->FCurrentGuid;
-    WhenModal([](QWidget* modal) {
-        auto* d = qobject_cast<TdlgStore*>(modal);
-        ASSERT_TRUE(d);
+    WhenModal<TdlgStore>([](TdlgStore* d) {
         d->mmoDescription->setText(QStringLiteral("kept"));
         d->btnOk->click();
     });

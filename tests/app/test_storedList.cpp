@@ -94,10 +94,8 @@ protected:
     void StoreWith(const std::function<void(TdlgStore*)>& act)
     {
         bool seen = false;
-        WhenModal([&](QWidget* modal) {
+        WhenModal<TdlgStore>([&](TdlgStore* dialog) {
             seen = true;
-            auto* dialog = qobject_cast<TdlgStore*>(modal);
-            ASSERT_TRUE(dialog);
             act(dialog);
         });
         w->actStore->trigger();
@@ -211,10 +209,9 @@ TEST_F(StoredList, DoubleClickStoresOnlyWhenAGuidIsShown)
     const QRect row = w->lvStored->visualRect(w->FEntries->index(0, 0));
     bool opened = false;
     bool seen = false;
-    WhenModal([&](QWidget* modal) {
+    WhenModal<TdlgStore>([&](TdlgStore* d) {
         opened = true;
-        auto* d = qobject_cast<TdlgStore*>(modal);
-        seen = d && d->ebxID->text() == "001" && d->mmoDescription->text() == "one";
+        seen = d->ebxID->text() == "001" && d->mmoDescription->text() == "one";
         d->btnCancel->click();
     });
     QTest::mouseClick(w->lvStored->viewport(), Qt::LeftButton, {}, row.center());

@@ -5,47 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
-
-namespace {
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-} // namespace
-
-std::string ReadFileBytes(const std::string& path) { return Slurp(path); }
-
-void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tbcli-XXXXXX").string();
-    FPath = mkdtemp(pattern.data());
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-}
 
 CliResult RunCli(const std::vector<std::string>& args, const std::string& input,
                  const std::vector<std::string>& environment)
@@ -84,8 +50,8 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input,
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = Slurp(io.File("out"));
-    result.err = Slurp(io.File("err"));
+    result.out = ReadFileBytes(io.File("out"));
+    result.err = ReadFileBytes(io.File("err"));
     return result;
 }
 
@@ -163,7 +129,7 @@ CliResult RunCliOnTerminal(const std::vector<std::string>& args)
         }
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    result.err = Slurp(io.File("err"));
+    result.err = ReadFileBytes(io.File("err"));
     return result;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "TempFolder.h"
+
 #include <string>
 #include <vector>
 
@@ -12,22 +14,8 @@ struct CliResult {
 CliResult RunCli(const std::vector<std::string>& args, const std::string& input = "",
                  const std::vector<std::string>& environment = {});
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& Path() const { return FPath; }
-    std::string File(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    std::string FPath;
-};
-
-std::string ReadFileBytes(const std::string& path);
 // Runs a shell command and returns what it wrote on standard output.
 std::string RunShell(const std::string& command);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // A process that holds a store file open for writing until destroyed; with
 // mode "--index-read" or "--index-write" it holds the file's index lock instead.

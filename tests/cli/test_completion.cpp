@@ -75,7 +75,8 @@ TEST(Completion, ZshFileParses)
 {
     if (RunShell("command -v zsh").empty())
         GTEST_SKIP() << "zsh is not installed";
-    EXPECT_EQ(RunShell("zsh -n " COMPLETION_DIR "/_tallybox-cli 2>&1; echo $?"), "0\n");
+    // -f: none of the user's own start-up files.
+    EXPECT_EQ(RunShell("zsh -f -n " COMPLETION_DIR "/_tallybox-cli 2>&1; echo $?"), "0\n");
 }
 
 } // namespace

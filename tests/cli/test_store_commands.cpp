@@ -172,14 +172,16 @@ TEST_F(StoreCommands, WritesAreRefusedWhileTheStoreIsHeldOpen)
     {
         StoreHolder window(store);
         ASSERT_TRUE(window.Ready());
+        // Refused at once (--wait 0): the wait itself is tested below.
         for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-                 {"add", kGuidB}, {"delete", "001"}, {"import", folder.File("in.json")}}) {
+                 {"add", "--wait", "0", kGuidB}, {"delete", "--wait", "0", "001"},
+                 {"import", "--wait", "0", folder.File("in.json")}}) {
             const CliResult r = Cli(args);
             EXPECT_EQ(r.status, 1) << ::testing::PrintToString(args);
             EXPECT_NE(r.err.find("open for writing in another program"), std::string::npos) << r.err;
             EXPECT_NE(r.err.find("Nothing was changed"), std::string::npos) << r.err;
         }
-        const CliResult compact = RunCli({"compact", store});
+        const CliResult compact = RunCli({"compact", "--wait", "0", store});
         EXPECT_EQ(compact.status, 1) << compact.err;
         // Reading goes on while the window has the file.
         EXPECT_EQ(Cli({"show", "001"}).out, kGuidA + "\n");

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "platform/file/FileLayer.h"
 
 namespace {

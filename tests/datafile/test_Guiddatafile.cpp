@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Guiddatafile.h"
 
 namespace {

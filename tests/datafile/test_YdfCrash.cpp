@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Ydf.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Ydf.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The error state, the exception and path splitting.
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/PathParts.h"
 #include "datafile/YdfException.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Ydf.h"
 #include "FaultyFiles.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/Ydf.h"
 
@@ -38,77 +38,21 @@ TEST(YdfFormat, NewFileHasTheExactHeaderAndAnEmptyIndex)
 // A store file as the Windows program leaves it: keys in Windows order ("~"
 // keys before digits, "~cbxndx" before "~WP_..."), records scattered with dead
 // space between them, non-zero tags and reserved bytes.
-struct GoldenRecord {
-    std::string key;
-    std::vector<uint8_t> bytes;
-};
-
-std::vector<uint8_t> WinPosBytes(int32_t tag, int32_t l, int32_t t, int32_t w, int32_t h)
-{
-    std::vector<uint8_t> b(36, 0);
-    PutLe32(b, 0, tag);
-    PutLe32(b, 4, l);
-    PutLe32(b, 8, t);
-    PutLe32(b, 12, w);
-    PutLe32(b, 16, h);
-    return b;
-}
-
-std::vector<uint8_t> StoredGuidBytes(const char* guid, const char* description)
-{
-    std::vector<uint8_t> b(348, 0xCD);  // reserved area left uninitialised by its writer
-    PutLe32(b, 0, 0x0049F2A0);          // the writer's object pointer
-    std::memset(b.data() + 4, 0, 88);
-    std::memcpy(b.data() + 4, guid, std::strlen(guid));
-    std::memcpy(b.data() + 44, description, std::strlen(description));
-    return b;
-}
-
-std::vector<GoldenRecord> GoldenRecords()
+std::vector<storefile::Record> GoldenRecords()
 {
     return {
         {"~cbxndx", {2, 0, 0, 0}},
-        {"~WP_DRF", WinPosBytes(0x00411234, 100, 120, 640, 300)},
-        {"~WP_DS_", WinPosBytes(7, -5, 40, 500, 260)},
-        {"~WP_MW_", WinPosBytes(0x12345678, 10, 20, 800, 600)},
+        {"~WP_DRF", storefile::WinPosRecord(0x00411234, 100, 120, 640, 300)},
+        {"~WP_DS_", storefile::WinPosRecord(7, -5, 40, 500, 260)},
+        {"~WP_MW_", storefile::WinPosRecord(0x12345678, 10, 20, 800, 600)},
         {"~WP_RFN", {'/', 'h', 'o', 'm', 'e', '/', 'r', '.', 't', 'x', 't', 0}},
-        {"001", StoredGuidBytes("6B29FC40-CA47-1067-B31D-00DD010662DA", "First")},
-        {"002", StoredGuidBytes("0FB1E4A2-4C1D-4B0C-9A61-8F3B2C4D5E6F", "Caf\xE9 cr\xE8me")},
-        {"010", StoredGuidBytes("A1B2C3D4-0000-1111-2222-333344445555",
+        {"001", storefile::StoredGuidRecord("6B29FC40-CA47-1067-B31D-00DD010662DA", "First")},
+        {"002", storefile::StoredGuidRecord("0FB1E4A2-4C1D-4B0C-9A61-8F3B2C4D5E6F", "Caf\xE9 cr\xE8me")},
+        {"010", storefile::StoredGuidRecord("A1B2C3D4-0000-1111-2222-333344445555",
                                 "A description of exactly forty-seven characters")},
-        {"10a", StoredGuidBytes("F0E1D2C3-B4A5-9687-7869-5A4B3C2D1E0F", "")},
-        {"9", StoredGuidBytes("00000000-0000-0000-0000-000000000001", "nine")},
+        {"10a", storefile::StoredGuidRecord("F0E1D2C3-B4A5-9687-7869-5A4B3C2D1E0F", "")},
+        {"9", storefile::StoredGuidRecord("00000000-0000-0000-0000-000000000001", "nine")},
     };
-}
-
-std::vector<uint8_t> BuildGoldenFile(const std::vector<GoldenRecord>& records)
-{
-    std::vector<uint8_t> file(356 + 1024 * 16, 0);
-    PutLe32(file, 0, 0x0040A1B0);  // reserved bytes: stale pointer values
-    std::memcpy(file.data() + 4, "Brindlecot Software Data File", 29);
-    std::memcpy(file.data() + 44, "YDF_FILE 2.0", 12);
-    file[76] = 3;
-    file[80] = 16;
-    PutLe32(file, 84, 1024);
-    PutLe32(file, 88, int32_t(records.size()));
-    PutLe32(file, 92, 400);  // larger than any live record
-    PutLe32(file, 96, 1);
-    for (size_t i = 100; i < 356; ++i)
-        file[i] = uint8_t(i);
-    // Records in reverse key order, each after a stretch of dead space.
-    std::vector<std::pair<int32_t, int32_t>> placed(records.size());
-    for (size_t r = records.size(); r-- > 0;) {
-        file.insert(file.end(), 13, 0xEE);
-        placed[r] = {int32_t(file.size()), int32_t(records[r].bytes.size())};
-        file.insert(file.end(), records[r].bytes.begin(), records[r].bytes.end());
-    }
-    for (size_t r = 0; r < records.size(); ++r) {
-        size_t at = 356 + r * 16;
-        std::memcpy(file.data() + at, records[r].key.data(), records[r].key.size());
-        PutLe32(file, at + 8, placed[r].first);
-        PutLe32(file, at + 12, placed[r].second);
-    }
-    return file;
 }
 
 TEST(YdfFormat, WindowsWrittenStoreFileOpensAndEveryKeyIsFound)
@@ -116,7 +60,7 @@ TEST(YdfFormat, WindowsWrittenStoreFileOpensAndEveryKeyIsFound)
     TempFolder dir;
     std::string path = dir.File("StoredGuids.ydf");
     auto records = GoldenRecords();
-    std::vector<uint8_t> golden = BuildGoldenFile(records);
+    std::vector<uint8_t> golden = storefile::StoreFileBytes(records);
     WriteAll(path, golden);
     {
         TGuidDataFile f(path.c_str());

@@ -5,7 +5,7 @@
 #include <map>
 #include <sys/stat.h>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Ydf.h"
 #include "FaultyFiles.h"
 

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/Ydf.h"
 #include "FaultyFiles.h"

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "PowerCutFiles.h"
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Ydf.h"
 
 namespace {
@@ -172,51 +172,63 @@ Disk MakeStart(int keys, Model& model)
     return Save(files);
 }
 
-TEST(YdfPowerLoss, EveryFlushOfEverySessionCanBeCut)
+// The sessions whose every flush is cut, each a test of its own so that they
+// run side by side.
+struct Session {
+    const char* name;
+    Script script;
+};
+
+void PrintTo(const Session& session, std::ostream* out)
+{
+    *out << session.name;
+}
+
+const Session kSessions[] = {
+    {"NewRecords", [](Step& s) {
+         for (int i = 0; i < 20; ++i)
+             s.Write(2000 + i, 1, 30 + i);
+     }},
+    {"RewritesOfEverySize", [](Step& s) {
+         s.Write(3, 1, 8 + 3);  // same size, new bytes
+         s.Write(4, 1, 200);    // larger
+         s.Write(5, 1, 2);      // shorter
+         s.Write(6, 0, 8 + 6);  // the same bytes again
+     }},
+    {"Deletes", [](Step& s) {
+         for (int i = 0; i < 1000; i += 3)
+             s.Delete(i);
+     }},
+    {"GrowthPast1024Keys", [](Step& s) {
+         for (int i = 0; i < 40; ++i)
+             s.Write(5000 + i, 1, 20);
+         s.Delete(7);
+     }},
+    {"ReplacingManyRecords", [](Step& s) {
+         for (int i = 0; i < 1000; i += 2)
+             s.Write(i, 2, 8 + i % 40);
+     }},
+    {"CloseWithACompaction", [](Step& s) {
+         s.Write(1, 3, 100);
+         s.Delete(2);
+         s.Write(3, 3, 50);
+         s.f.Compact();
+     }},
+};
+
+class EveryFlushCanBeCut : public testing::TestWithParam<Session> {};
+
+TEST_P(EveryFlushCanBeCut, InTheSession)
 {
     Model base;
     const Disk start = MakeStart(1000, base);
-    const struct {
-        const char* what;
-        Script script;
-    } sessions[] = {
-        {"new records", [](Step& s) {
-             for (int i = 0; i < 20; ++i)
-                 s.Write(2000 + i, 1, 30 + i);
-         }},
-        {"rewrites of every size", [](Step& s) {
-             s.Write(3, 1, 8 + 3);  // same size, new bytes
-             s.Write(4, 1, 200);    // larger
-             s.Write(5, 1, 2);      // shorter
-             s.Write(6, 0, 8 + 6);  // the same bytes again
-         }},
-        {"deletes", [](Step& s) {
-             for (int i = 0; i < 1000; i += 3)
-                 s.Delete(i);
-         }},
-        {"growth past 1024 keys", [](Step& s) {
-             for (int i = 0; i < 40; ++i)
-                 s.Write(5000 + i, 1, 20);
-             s.Delete(7);
-         }},
-        {"replacing many records", [](Step& s) {
-             for (int i = 0; i < 1000; i += 2)
-                 s.Write(i, 2, 8 + i % 40);
-         }},
-        {"close with a compaction", [](Step& s) {
-             s.Write(1, 3, 100);
-             s.Delete(2);
-             s.Write(3, 3, 50);
-             s.f.Compact();
-         }},
-    };
-    for (const auto& session : sessions) {
-        SCOPED_TRACE(session.what);
-        Sweep(start, base, session.script);
-    }
+    Sweep(start, base, GetParam().script);
     std::printf("power cuts simulated: %d\n", g_cuts);
     RecordProperty("cuts", g_cuts);
 }
+
+INSTANTIATE_TEST_SUITE_P(YdfPowerLoss, EveryFlushCanBeCut, testing::ValuesIn(kSessions),
+                         [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 TEST(YdfPowerLoss, TheJournalReplayItselfCanBeCut)
 {

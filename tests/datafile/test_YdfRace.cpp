@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Ydf.h"
 
 namespace {

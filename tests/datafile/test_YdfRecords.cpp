@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TempFolder.h"
+#include "YdfBytes.h"
 #include "datafile/Ydf.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "helpviewer/ChmFile.h"
 #include "helpviewer/HelpViewer.h"
 #include "platform/HtmlHelp.h"
+#include "UrlCatcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,15 +17,6 @@ namespace {
 
 const QString kBin = QStringLiteral(TALLYBOX_BIN_DIR);
 const QString kHelpFile = kBin + QStringLiteral("/Tallybox.chm");
-
-// Receives the addresses that the viewer hands to the desktop.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 TEST(ChmFileTest, BuiltHelpFileMapsContextIds)
 {
@@ -136,9 +128,7 @@ TEST_F(HelpViewerTest, LinksBackAndForward)
 
 TEST_F(HelpViewerTest, OutsideLinksGoToTheDesktopOnlyWhenClicked)
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    UrlCatcher catcher({QStringLiteral("https"), QStringLiteral("file")});
     viewer.showContext(kHelpFile, 4);
     EXPECT_TRUE(catcher.opened.isEmpty());
 
@@ -152,8 +142,6 @@ TEST_F(HelpViewerTest, OutsideLinksGoToTheDesktopOnlyWhenClicked)
         EXPECT_EQ(viewer.browser()->source(), QUrl(QStringLiteral("chm:/main.htm"))) << link;
     }
     EXPECT_EQ(catcher.opened.size(), 1);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 TEST_F(HelpViewerTest, DamagedFileShowsAMessage)
@@ -217,4 +205,3 @@ TEST(HelpControlTest, ShowHtmlHelpOpensOneViewerOnTheMainTopic)
 
 } // namespace
 
-#include "test_HelpViewer.moc"

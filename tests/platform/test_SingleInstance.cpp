@@ -1,4 +1,5 @@
 // One instance per user, checked with real processes in a private user setting.
+#include "UserFolders.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -17,18 +18,11 @@ class SingleInstance : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FRoot.isValid());
-        for (const char* sub : {"run", "home", "config"})
-            ASSERT_TRUE(QDir(FRoot.path()).mkpath(QLatin1String(sub)));
-        QFile::setPermissions(Path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        FEnv = QProcessEnvironment::systemEnvironment();
-        FEnv.insert("XDG_RUNTIME_DIR", Path("run"));
-        FEnv.insert("HOME", Path("home"));
-        FEnv.insert("XDG_CONFIG_HOME", Path("config"));
-        FEnv.insert("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(FUser.root.isValid());
+        FEnv = FUser.Environment();
     }
 
-    QString Path(const char* sub) const { return FRoot.path() + '/' + QLatin1String(sub); }
+    QString Path(const char* sub) const { return FUser.Path(sub); }
 
     // Starts a process in the private setting.
     std::unique_ptr<QProcess> Start(const QString& program, const QStringList& args = {})
@@ -76,7 +70,7 @@ protected:
         }
     }
 
-    QTemporaryDir FRoot;
+    UserFolders FUser;
     QProcessEnvironment FEnv;
 };
 
@@ -121,8 +115,8 @@ TEST_F(SingleInstance, RuntimeFolderIsPrivateToTheUser)
     qunsetenv("XDG_CACHE_HOME");
     qputenv("HOME", Path("home").toLocal8Bit());
 
-    qputenv("XDG_RUNTIME_DIR", Path("run").toLocal8Bit());
-    EXPECT_EQ(InstanceRuntimeFolder(), Path("run"));
+    qputenv("XDG_RUNTIME_DIR", Path("runtime").toLocal8Bit());
+    EXPECT_EQ(InstanceRuntimeFolder(), Path("runtime"));
 
     // A folder others may enter, or none at all: a private folder of the user's own.
     for (const char* runtime : {"/tmp", ""}) {

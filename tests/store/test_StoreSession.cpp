@@ -1,6 +1,6 @@
 // Opening the store: where it lives, which folders are made or refused, and
 // reading and writing entries by their ID.
-#include "StoreFolder.h"
+#include "TempFolder.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/YdfException.h"
 #include "store/StoreSession.h"
@@ -45,7 +45,7 @@ private:
 
 TEST(StoreLocation, DataFolderNamedAfterTheProgramOrBesideIt)
 {
-    StoreFolder home;
+    TempFolder home;
     const struct {
         const char* dataHome;
         const char* home;
@@ -70,7 +70,7 @@ TEST(StoreLocation, DataFolderNamedAfterTheProgramOrBesideIt)
 
 TEST(StoreSession, EntriesRoundTripAndAreFoundByTheirKey)
 {
-    StoreFolder folder;
+    TempFolder folder;
     const StoreLocation at = NamedStoreLocation(folder.File("s.ydf"));
     {
         StoreSession store(at, Access::Write);
@@ -104,7 +104,7 @@ TEST(StoreSession, EntriesRoundTripAndAreFoundByTheirKey)
 
 TEST(StoreSession, OnlyTheDefaultStoreIsMadeOnDemand)
 {
-    StoreFolder folder;
+    TempFolder folder;
     // A named store that is missing: refused for reading, and for writing
     // when its folder is missing too; nothing is made.
     const StoreLocation named = NamedStoreLocation(folder.File("typo/dir/s.ydf"));
@@ -131,7 +131,7 @@ TEST(StoreSession, OnlyTheDefaultStoreIsMadeOnDemand)
 
 TEST(StoreSession, FolderThatOthersCanChangeIsRefusedAndNothingOutsideIsTouched)
 {
-    StoreFolder folder;
+    TempFolder folder;
     const std::string outside = folder.File("bashrc");
     { std::ofstream(outside) << "the user's own file\n"; }
     const auto planted = [&](const std::string& data) {
@@ -163,6 +163,6 @@ TEST(StoreSession, FolderThatOthersCanChangeIsRefusedAndNothingOutsideIsTouched)
                 EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
             }
         }
-        EXPECT_EQ(FileBytes(outside), "the user's own file\n") << c.what;
+        EXPECT_EQ(ReadFileBytes(outside), "the user's own file\n") << c.what;
     }
 }

@@ -1,6 +1,6 @@
 // The window's working copy: list order, records read when looked at, and a
 // save that writes only what changed.
-#include "StoreFolder.h"
+#include "TempFolder.h"
 #include "datafile/Guiddatafile.h"
 #include "store/StoreSession.h"
 #include "store/StoredList.h"
@@ -23,7 +23,7 @@ protected:
         store.File().WriteInt("~cbxndx", 1);
         store.Close();
     }
-    StoreFolder folder;
+    TempFolder folder;
     StoreLocation at = NamedStoreLocation(folder.File("s.ydf"));
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // A private user setting for one test: home, data, config and runtime folders
-// in a temporary folder, pointed at by the environment while it lives.
+// in a temporary folder, pointed at by the environment while it lives (the
+// environment is given back afterwards).
 #include <array>
+#include <optional>
 #include <utility>
 
 #include <QByteArray>
@@ -19,16 +21,27 @@ public:
             QDir(root.path()).mkpath(QLatin1String(name));
         QFile::setPermissions(Path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ExeOwner);
-        for (const auto& [variable, folder] : Variables())
+        for (size_t i = 0; i < kVariables.size(); ++i) {
+            const auto& [variable, folder] = kVariables[i];
+            if (qEnvironmentVariableIsSet(variable))
+                saved[i] = qgetenv(variable);
             qputenv(variable, Path(folder).toLocal8Bit());
+        }
     }
+    ~UserFolders()
+    {
+        for (size_t i = 0; i < kVariables.size(); ++i)
+            saved[i] ? qputenv(kVariables[i].first, *saved[i]) : qunsetenv(kVariables[i].first);
+    }
+    UserFolders(const UserFolders&) = delete;
+    UserFolders& operator=(const UserFolders&) = delete;
 
     QString Path(const char* folder) const { return root.path() + QLatin1Char('/') + QLatin1String(folder); }
     // The environment of a program started in this setting.
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const auto& [variable, folder] : Variables())
+        for (const auto& [variable, folder] : kVariables)
             env.insert(QLatin1String(variable), Path(folder));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         return env;
@@ -37,9 +50,7 @@ public:
     QTemporaryDir root;
 
 private:
-    static std::array<std::pair<const char*, const char*>, 4> Variables()
-    {
-        return {{{"HOME", "home"}, {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"},
-                 {"XDG_RUNTIME_DIR", "runtime"}}};
-    }
+    static constexpr std::array<std::pair<const char*, const char*>, 4> kVariables{
+        {{"HOME", "home"}, {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_RUNTIME_DIR", "runtime"}}};
+    std::array<std::optional<QByteArray>, 4> saved;
 };
