@@ -9,7 +9,7 @@
 #include "codebase/GuidCensus.h"
 #include "codebase/Rekey.h"
 #include "guid/Guidformat.h"
-#include "platform/file/TreeFiles.h"
+#include "platform/file/WholeFile.h"
 #include "platform/uuid/GuidMaker.h"
 
 #include <nlohmann/json.hpp>
@@ -128,9 +128,8 @@ void WriteMappingFile(const std::string& path, const tbcode::GuidMapping& mappin
     if (tbfile::RealFiles().Inspect(path).exists())
         throw CommandFailure{path + " already exists; name another mapping file with --map FILE; nothing was "
                                     "changed"};
-    if (const int32_t error = tbfile::ReplaceFile(path, tbcode::MappingText(mapping), 0644))
-        throw CommandFailure{"cannot write the mapping file " + path + ": " + tbfile::ErrorText(error) +
-                             "; nothing was changed"};
+    if (const auto why = tbfile::WriteFileWhole(path, tbcode::MappingText(mapping), 0644))
+        throw CommandFailure{"cannot write the mapping file " + path + ": " + *why + "; nothing was changed"};
 }
 
 int ReportRewrite(const tbcode::RekeyOutcome& outcome, bool dryRun)

@@ -2,7 +2,7 @@
 
 #include "guid/GuidReader.h"
 #include "guid/Guidformat.h"
-#include "platform/file/TreeFiles.h"
+#include "platform/file/WholeFile.h"
 
 #include <stdexcept>
 #include <unordered_map>
@@ -45,10 +45,8 @@ RekeyOutcome ApplyMapping(const std::vector<std::string>& paths, bool bare, cons
             return;
         rewritten.append(text.substr(from));
         if (!dryRun) {
-            const auto mode = tbfile::ModeOf(path);
-            const int32_t error = mode.ok() ? tbfile::ReplaceFile(path, rewritten, mode.value) : mode.error;
-            if (error != 0) {
-                outcome.failed.push_back({path, "could not be rewritten: " + tbfile::ErrorText(error)});
+            if (const auto why = tbfile::WriteFileWhole(path, rewritten)) {
+                outcome.failed.push_back({path, "could not be rewritten: " + *why});
                 return;
             }
         }

@@ -3,6 +3,7 @@
 #include "platform/file/FileLayer.h"
 #include "platform/file/PrivateFolder.h"
 #include "platform/file/TreeFiles.h"
+#include "platform/file/WholeFile.h"
 
 #include <algorithm>
 #include <array>
@@ -248,8 +249,8 @@ void WriteNameLibrary(const std::string& path, const std::vector<GuidName>& name
     const std::string folder = tbfile::FolderOf(path);
     if (!tbfile::MakePrivateFolders(folder))
         throw NameLibraryError("the folder " + folder + " cannot be made: " + std::strerror(errno));
-    if (const int32_t error = tbfile::ReplaceFile(path, file, 0600))
-        throw NameLibraryError("the name library " + path + " cannot be written: " + tbfile::ErrorText(error));
+    if (const auto why = tbfile::WriteFileWhole(path, file, 0600))
+        throw NameLibraryError("the name library " + path + " cannot be written: " + *why);
 }
 
 NameLibraryWriter::NameLibraryWriter(const std::string& path, int waitMs) : FPath(path)

@@ -89,46 +89,4 @@ Result<std::string> ReadRegularFile(const std::string& path)
     return r;
 }
 
-Result<unsigned> ModeOf(const std::string& path)
-{
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
-        return {0, FromErrno(errno)};
-    if (!S_ISREG(st.st_mode))
-        return {0, kErrAccessDenied};
-    return {unsigned(st.st_mode & 07777), 0};
-}
-
-int32_t ReplaceFile(const std::string& path, const std::string& bytes, unsigned mode)
-{
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return kErrAccessDenied;
-    FileLayer& files = RealFiles();
-    const std::string folder = FolderOf(path);
-    std::string temp;
-    auto made = files.CreateTemp(folder, ".tallybox-", &temp);
-    if (!made.ok())
-        return made.error;
-    int32_t error = 0;
-    if (!bytes.empty()) {
-        const IoResult written = made.value->WriteAt(bytes.data(), int64_t(bytes.size()), 0);
-        error = written.error;
-        if (error == 0 && written.value != int64_t(bytes.size()))
-            error = kErrDiskFull;
-    }
-    if (error == 0)
-        error = made.value->SetMode(mode);
-    if (error == 0)
-        error = made.value->Sync();
-    made.value.reset();
-    if (error == 0)
-        error = files.Rename(temp, path);
-    if (error != 0) {
-        files.Remove(temp);
-        return error;
-    }
-    return files.SyncFolder(folder);
-}
-
 }  // namespace tbfile
