@@ -1,5 +1,6 @@
 #include "codebase/Placeholders.h"
 
+#include "guid/GuidChars.h"
 #include "guid/GuidFacts.h"
 
 #include <string_view>
@@ -9,10 +10,7 @@ namespace tbcode {
 
 namespace {
 
-int HexValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
+using guidchars::HexValue;
 
 // A group of digits that is one digit repeated, or counts up or down by one
 // (in decimal or in hex: "6789", "789a" and "9012" all count up).
