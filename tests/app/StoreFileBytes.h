@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+// A GUID the window tests store.
+inline constexpr const char* GuidA = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+
 inline QByteArray ToQBytes(const storefile::Bytes& bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));

@@ -26,7 +26,6 @@
 
 namespace {
 
-const char* const GuidA = "6B29FC40-CA47-1067-B31D-00DD010662DA";
 
 bool Stored(const QString& path, const char* key, TStoredGuid& record)
 {

@@ -40,7 +40,6 @@
 
 namespace {
 
-const char* const GuidA = "6B29FC40-CA47-1067-B31D-00DD010662DA";
 const char* const GuidB = "0FB1E4A2-4C1D-4B0C-9A61-8F3B2C4D5E6F";
 
 // Types text as a keyboard would, for characters beyond ASCII too.

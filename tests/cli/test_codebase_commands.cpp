@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kGuid = "0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f9";
+const std::string kScanGuid = "0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f9";
 const std::string kKnown = "5e1f2a3b-7c4d-4e5f-9607-18293a4b5c6d";
 
 class CodebaseCommands : public ::testing::Test {
@@ -43,11 +43,11 @@ protected:
               "DEFINE_GUID(IID_IWidget, 0x5e1f2a3b, 0x7c4d, 0x4e5f, 0x96, 0x07, 0x18, 0x29, 0x3a, 0x4b, 0x5c, 0x6d);\n");
         Write(top + "/src/app.idl", "[object, uuid(0a1b2c3d-4e5f-4071-8293-a4b5c6d7e8f9)] interface IApp {}\n"
                                     "[uuid(5E1F2A3B-7C4D-4E5F-9607-18293A4B5C6D)] interface IWidget {}\n");
-        Write(top + "/data.bin", std::string("\x00\x01", 2) + kGuid);
-        Write(top + "/.git/config", kGuid + "\n");
+        Write(top + "/data.bin", std::string("\x00\x01", 2) + kScanGuid);
+        Write(top + "/.git/config", kScanGuid + "\n");
         Write(top + "/.gitignore", "out/\n*.tmp\n");
-        Write(top + "/out/copy.txt", kGuid + "\n");
-        Write(top + "/x.tmp", kGuid + "\n");
+        Write(top + "/out/copy.txt", kScanGuid + "\n");
+        Write(top + "/x.tmp", kScanGuid + "\n");
     }
 
     void ImportKnownName()
@@ -71,7 +71,7 @@ TEST_F(CodebaseCommands, ScanFindsOneGuidInFourFormsAndPlaceholdersAndPassesTheR
     std::map<std::string, nlohmann::json> byGuid;
     for (const auto& g : all["guids"])
         byGuid[g["guid"]] = g;
-    const auto& dup = byGuid[kGuid];
+    const auto& dup = byGuid[kScanGuid];
     EXPECT_TRUE(dup["duplicate"].get<bool>());
     EXPECT_EQ(dup["files"], 4);
     std::set<std::string> forms;
@@ -98,14 +98,14 @@ TEST_F(CodebaseCommands, ScanFindsOneGuidInFourFormsAndPlaceholdersAndPassesTheR
 
     // The text form names the same things; a clean tree exits 0.
     const CliResult text = Cli({"scan", "--problems", Tree("t")});
-    EXPECT_NE(text.out.find(kGuid + "  duplicate: in 4 files\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(kScanGuid + "  duplicate: in 4 files\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("  " + Tree("t/inc/app.h") + ":2:23  DEFINE_GUID\n"), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find(kKnown), std::string::npos);
     EXPECT_EQ(Cli({"scan", Tree("t/inc/app.h")}).status, 0);
     // A file reached twice is read once.
     EXPECT_EQ(Cli({"scan", Tree("t/inc/app.h"), Tree("t/inc/"), Tree("t/inc")}).status, 0);
     // A folder inside the repository follows the .gitignore above it.
-    Write("t/inc/more/gen.tmp", kGuid + "\n");
+    Write("t/inc/more/gen.tmp", kScanGuid + "\n");
     const CliResult inner = Cli({"scan", Tree("t/inc")});
     EXPECT_EQ(inner.status, 0) << inner.out;
     EXPECT_EQ(inner.out.find("gen.tmp"), std::string::npos) << inner.out;
@@ -114,12 +114,12 @@ TEST_F(CodebaseCommands, ScanFindsOneGuidInFourFormsAndPlaceholdersAndPassesTheR
 TEST_F(CodebaseCommands, ScanNamesGuidsOfTheStoreAndTakesBareWordsOnlyWhenAsked)
 {
     const std::string store = folder.File("store.ydf");
-    ASSERT_EQ(Cli({"add", "--store", store, "--description", "Our app", kGuid}).status, 0);
-    Write("t/a.txt", kGuid + "\n");
-    Write("t/b.txt", "{" + kGuid + "}\n0a1b2c3d4e5f40718293a4b5c6d7e8f9\n");
+    ASSERT_EQ(Cli({"add", "--store", store, "--description", "Our app", kScanGuid}).status, 0);
+    Write("t/a.txt", kScanGuid + "\n");
+    Write("t/b.txt", "{" + kScanGuid + "}\n0a1b2c3d4e5f40718293a4b5c6d7e8f9\n");
     const CliResult r = Cli({"scan", "--store", store, Tree("t")});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find(kGuid + "  known: Our app (stored under ID 001)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(kScanGuid + "  known: Our app (stored under ID 001)\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(":2:1"), std::string::npos);
     const CliResult bare = Cli({"scan", "--bare", Tree("t/b.txt")});
     EXPECT_NE(bare.out.find(Tree("t/b.txt") + ":2:1  bare"), std::string::npos) << bare.out;
@@ -135,7 +135,7 @@ TEST_F(CodebaseCommands, RekeyGivesACopyNewGuidsInStepAndUndoGivesTheFilesBack)
 
     const CliResult dry = Cli({"rekey", "--dry-run", "--map", map, Tree("copy")});
     ASSERT_EQ(dry.status, 0) << dry.err;
-    EXPECT_NE(dry.out.find(kGuid + " -> "), std::string::npos);
+    EXPECT_NE(dry.out.find(kScanGuid + " -> "), std::string::npos);
     EXPECT_FALSE(fs::exists(map));
     EXPECT_EQ(RunShell("diff -r " + Tree("orig") + " " + Tree("copy") + " && echo same"), "same\n");
 
@@ -152,7 +152,7 @@ TEST_F(CodebaseCommands, RekeyGivesACopyNewGuidsInStepAndUndoGivesTheFilesBack)
         if (g["guid"] != kKnown) {
             EXPECT_EQ(trees.size(), 1u) << g["guid"];
         }
-        if (g["guid"] != kGuid && g["files"] == 4) {
+        if (g["guid"] != kScanGuid && g["files"] == 4) {
             EXPECT_EQ(*trees.begin(), Tree("copy"));
         }
     }
@@ -179,13 +179,13 @@ TEST_F(CodebaseCommands, RekeyGivesACopyNewGuidsInStepAndUndoGivesTheFilesBack)
 
 TEST_F(CodebaseCommands, RekeyLeavesSymbolicLinksAlone)
 {
-    Write("t/real.txt", kGuid + "\n");
+    Write("t/real.txt", kScanGuid + "\n");
     fs::create_symlink(Tree("t/real.txt"), Tree("t/link.txt"));
     const CliResult r = Cli({"rekey", "--map", folder.File("m.map"), Tree("t/link.txt")});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("a symbolic link, not followed"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_symlink(Tree("t/link.txt")));
-    EXPECT_EQ(ReadFileBytes(Tree("t/real.txt")), kGuid + "\n");
+    EXPECT_EQ(ReadFileBytes(Tree("t/real.txt")), kScanGuid + "\n");
 }
 
 TEST_F(CodebaseCommands, NamesImportListFindForgetAndInspectShowsThem)
@@ -225,11 +225,11 @@ TEST_F(CodebaseCommands, NamesImportListFindForgetAndInspectShowsThem)
 TEST_F(CodebaseCommands, AddAndImportRefuseAGuidAlreadyStored)
 {
     const std::string store = folder.File("s.ydf");
-    ASSERT_EQ(Cli({"add", "--store", store, "--id", "A", kGuid}).status, 0);
+    ASSERT_EQ(Cli({"add", "--store", store, "--id", "A", kScanGuid}).status, 0);
     const CliResult again = Cli({"add", "--store", store, "{0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9}"});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("already stored under ID 'A'"), std::string::npos) << again.err;
-    EXPECT_EQ(Cli({"add", "--store", store, "--allow-duplicate", "--id", "B", kGuid}).status, 0);
+    EXPECT_EQ(Cli({"add", "--store", store, "--allow-duplicate", "--id", "B", kScanGuid}).status, 0);
 
     Write("in.csv", "id,guid,description\nC,0A1B2C3D-4E5F-4071-8293-A4B5C6D7E8F9,x\n");
     const CliResult imported = Cli({"import", "--store", store, Tree("in.csv")});
@@ -239,9 +239,9 @@ TEST_F(CodebaseCommands, AddAndImportRefuseAGuidAlreadyStored)
     const CliResult twice = Cli({"import", "--store", store, Tree("twice.csv")});
     EXPECT_NE(twice.err.find("in the file too under ID 'D'"), std::string::npos) << twice.err;
     // An entry that --replace replaces does not hold its GUID any more.
-    Write("same.csv", "id,guid,description\nA," + kGuid + ",new\nB," + kKnown + ",other\n");
+    Write("same.csv", "id,guid,description\nA," + kScanGuid + ",new\nB," + kKnown + ",other\n");
     EXPECT_EQ(Cli({"import", "--store", store, "--replace", Tree("same.csv")}).status, 0);
-    EXPECT_EQ(Cli({"list", "--store", store}).out, "A  " + kGuid + "  new\nB  " + kKnown + "  other\n");
+    EXPECT_EQ(Cli({"list", "--store", store}).out, "A  " + kScanGuid + "  new\nB  " + kKnown + "  other\n");
     EXPECT_EQ(Cli({"import", "--store", store, "--allow-duplicate", Tree("in.csv")}).status, 0);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kGuid = "F81D4FAE-7DEC-11D0-A765-00A0C91E6BF6";
+const std::string kLayoutGuid = "F81D4FAE-7DEC-11D0-A765-00A0C91E6BF6";
 
 // Layouts whose shape another layout shares: only --from tells them apart.
 bool NeedsFrom(GuidLayout layout)
@@ -23,9 +23,9 @@ bool NeedsFrom(GuidLayout layout)
 TEST(LayoutCommands, FormWritesEveryLayoutAndReadsItBack)
 {
     for (const GuidLayoutInfo& info : GuidLayouts()) {
-        const CliResult written = RunCli({"form", kGuid, "--form", info.name});
+        const CliResult written = RunCli({"form", kLayoutGuid, "--form", info.name});
         ASSERT_EQ(written.status, 0) << info.name << ": " << written.err;
-        EXPECT_EQ(written.out, GuidToLayout(info.layout, GuidToHex(kGuid)) + "\n") << info.name;
+        EXPECT_EQ(written.out, GuidToLayout(info.layout, GuidToHex(kLayoutGuid)) + "\n") << info.name;
         const std::string text = written.out.substr(0, written.out.size() - 1);
         // "--" first: a Base64url text may begin with "-".
         const CliResult back = RunCli({"form", "--from", info.name, "--lower", "--", text});
@@ -40,8 +40,8 @@ TEST(LayoutCommands, FormWritesEveryLayoutAndReadsItBack)
     EXPECT_EQ(RunCli({"form", "--from", "windows-hex", "ae4f1df8ec7dd011a76500a0c91e6bf6"}).out,
               "f81d4fae-7dec-11d0-a765-00a0c91e6bf6\n");
     // --lower lowers the packed form, which is upper case by convention.
-    EXPECT_EQ(RunCli({"form", kGuid, "--form", "msi-packed", "--lower"}).out, "eaf4d18fced70d117a56000a9ce1b66f\n");
-    EXPECT_EQ(RunCli({"form", kGuid, "--form", "urn"}).out, "urn:uuid:" + kGuid + "\n");
+    EXPECT_EQ(RunCli({"form", kLayoutGuid, "--form", "msi-packed", "--lower"}).out, "eaf4d18fced70d117a56000a9ce1b66f\n");
+    EXPECT_EQ(RunCli({"form", kLayoutGuid, "--form", "urn"}).out, "urn:uuid:" + kLayoutGuid + "\n");
 }
 
 TEST(LayoutCommands, RefusalsNameWhatWasTried)
@@ -52,9 +52,9 @@ TEST(LayoutCommands, RefusalsNameWhatWasTried)
         const char* message;
     } cases[] = {
         {{"form", "not a guid"}, 1, "2.25. OID"},
-        {{"form", "--from", "msi-packed", kGuid}, 1, "as msi-packed: 32 hex digits were expected, not 36"},
-        {{"form", "--from", "packed", kGuid}, 2, "unknown layout 'packed' (layouts: urn|windows-hex|"},
-        {{"form", kGuid, "--form", "b64"}, 2, "layouts: urn|windows-hex|ldap|immutable-id|base64|"},
+        {{"form", "--from", "msi-packed", kLayoutGuid}, 1, "as msi-packed: 32 hex digits were expected, not 36"},
+        {{"form", "--from", "packed", kLayoutGuid}, 2, "unknown layout 'packed' (layouts: urn|windows-hex|"},
+        {{"form", kLayoutGuid, "--form", "b64"}, 2, "layouts: urn|windows-hex|ldap|immutable-id|base64|"},
         {{"inspect", "--from", "ulid", "8ZZZZZZZZZZZZZZZZZZZZZZZZZ"}, 1, "first character is 0 to 7"},
     };
     for (const auto& c : cases) {
@@ -69,10 +69,10 @@ TEST(LayoutCommands, InspectListsEveryLayout)
 {
     const CliResult text = RunCli({"inspect", "--from", "immutable-id", "rk8d+Ox90BGnZQCgyR5r9g=="});
     ASSERT_EQ(text.status, 0) << text.err;
-    const CliResult json = RunCli({"inspect", "--json", "uuid(" + kGuid + ")"});
+    const CliResult json = RunCli({"inspect", "--json", "uuid(" + kLayoutGuid + ")"});
     ASSERT_EQ(json.status, 0) << json.err;
     for (const GuidLayoutInfo& info : GuidLayouts()) {
-        std::string shown = GuidToLayout(info.layout, GuidToHex(kGuid));
+        std::string shown = GuidToLayout(info.layout, GuidToHex(kLayoutGuid));
         std::string line = std::string(info.name) + ":";
         line.resize(16, ' ');
         EXPECT_NE(text.out.find("\n" + line + (info.layout == GuidLayout::Urn || info.layout == GuidLayout::Idl
@@ -96,11 +96,11 @@ TEST(LayoutCommands, FindTakesAStoredGuidInAnyLayout)
 {
     TempFolder folder;
     const std::string store = folder.File("StoredGuids.ydf");
-    ASSERT_EQ(RunCli({"add", "--store", store, "--id", "001", "--description", "one", kGuid}).status, 0);
+    ASSERT_EQ(RunCli({"add", "--store", store, "--id", "001", "--description", "one", kLayoutGuid}).status, 0);
     ASSERT_EQ(RunCli({"add", "--store", store, "--id", "002", "--description", "two",
                       "ae4f1df8-ec7d-d011-a765-00a0c91e6bf6"}).status, 0);
     for (const GuidLayoutInfo& info : GuidLayouts()) {
-        const std::string text = GuidToLayout(info.layout, GuidToHex(kGuid));
+        const std::string text = GuidToLayout(info.layout, GuidToHex(kLayoutGuid));
         const CliResult from = RunCli({"find", "--store", store, "--from", info.name, "--csv", "--", text});
         EXPECT_EQ(from.status, 0) << info.name << ": " << from.err;
         EXPECT_NE(from.out.find("\n001,"), std::string::npos) << info.name << "\n" << from.out;

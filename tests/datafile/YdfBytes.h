@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,4 +45,19 @@ inline std::vector<RawEntry> RawIndex(const std::vector<uint8_t>& file, int keyW
                            Le32(file, at + size_t(keyWidth) + 4)});
     }
     return entries;
+}
+
+// Keys k0000, k0001, ... (NumberedKey5: k00000, ...), in the order of their numbers.
+inline std::string NumberedKey(int i)
+{
+    char k[8];
+    std::snprintf(k, sizeof k, "k%04d", i);
+    return k;
+}
+
+inline std::string NumberedKey5(int i)
+{
+    char k[8];
+    std::snprintf(k, sizeof k, "k%05d", i);
+    return k;
 }

@@ -22,21 +22,14 @@ std::vector<uint8_t> Value(int key, int version, int length)
     return v;
 }
 
-std::string Key(int i)
-{
-    char k[8];
-    std::snprintf(k, sizeof k, "k%04d", i);
-    return k;
-}
-
 // The file before the session: 1020 keys, so that the session can grow the index.
 void MakeStartFile(const std::string& path, Model& model)
 {
     CYdf f(path.c_str(), 3, CREATE_ALWAYS, kRW);
     for (int i = 0; i < 1020; ++i) {
         auto v = Value(i, 0, 8 + i % 40);
-        f.WriteData(Key(i).c_str(), v.data(), int32_t(v.size()));
-        model[Key(i)] = v;
+        f.WriteData(NumberedKey(i).c_str(), v.data(), int32_t(v.size()));
+        model[NumberedKey(i)] = v;
     }
     f.Close();
 }
@@ -52,14 +45,14 @@ struct Session {
     {
         auto v = Value(key, version, length);
         if (history)
-            (*history)[Key(key)].push_back(v);
-        f.WriteData(Key(key).c_str(), v.data(), length);
-        model[Key(key)] = v;
+            (*history)[NumberedKey(key)].push_back(v);
+        f.WriteData(NumberedKey(key).c_str(), v.data(), length);
+        model[NumberedKey(key)] = v;
     }
     void Delete(int key)
     {
-        f.DeleteData(Key(key).c_str());
-        model.erase(Key(key));
+        f.DeleteData(NumberedKey(key).c_str());
+        model.erase(NumberedKey(key));
     }
 };
 

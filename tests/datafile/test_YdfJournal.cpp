@@ -15,13 +15,6 @@ using Model = std::map<std::string, std::vector<uint8_t>>;
 
 constexpr int32_t kReadOnly = int32_t(GENERIC_READ | FILE_SHARE_READ);
 
-std::string Key(int i)
-{
-    char k[8];
-    std::snprintf(k, sizeof k, "k%04d", i);
-    return k;
-}
-
 std::vector<uint8_t> Value(int key, int version)
 {
     std::vector<uint8_t> v(size_t(4 + (key + version) % 30));
@@ -59,8 +52,8 @@ struct TornWrite {
         {
             CYdf f(path.c_str(), 3, CREATE_NEW, kRW);
             for (int i = 0; i < 1000; ++i) {
-                f.WriteData(Key(i).c_str(), Value(i, 0).data(), int32_t(Value(i, 0).size()));
-                before[Key(i)] = Value(i, 0);
+                f.WriteData(NumberedKey(i).c_str(), Value(i, 0).data(), int32_t(Value(i, 0).size()));
+                before[NumberedKey(i)] = Value(i, 0);
             }
         }
         beforeBytes = ReadAll(path);
@@ -69,11 +62,11 @@ struct TornWrite {
         ydf::OpenOptions options;
         options.files = &faulty;
         CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW, options);
-        f.DeleteData(Key(0).c_str());  // shifts every entry: old and new halves disagree
-        after.erase(Key(0));
+        f.DeleteData(NumberedKey(0).c_str());  // shifts every entry: old and new halves disagree
+        after.erase(NumberedKey(0));
         for (int i : {10, 500, 999, 1500}) {
-            f.WriteData(Key(i).c_str(), Value(i, 1).data(), int32_t(Value(i, 1).size()));
-            after[Key(i)] = Value(i, 1);
+            f.WriteData(NumberedKey(i).c_str(), Value(i, 1).data(), int32_t(Value(i, 1).size()));
+            after[NumberedKey(i)] = Value(i, 1);
         }
         // Writes of the close: the new records, the journal, then the index in place.
         faulty.Arm(tbtest::FaultOp::Write, 3, tbtest::FaultKind::ShortWrite, true);

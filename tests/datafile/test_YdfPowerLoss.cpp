@@ -17,13 +17,6 @@ using Bytes = std::vector<uint8_t>;
 const std::string kFolder = "/power";
 const std::string kPath = kFolder + "/cut.ydf";
 
-std::string Key(int i)
-{
-    char k[8];
-    std::snprintf(k, sizeof k, "k%05d", i);
-    return k;
-}
-
 Bytes Value(int key, int version, int length)
 {
     Bytes v(size_t(length), 0);
@@ -38,13 +31,13 @@ struct Step {
     void Write(int key, int version, int length)
     {
         Bytes v = Value(key, version, length);
-        f.WriteData(Key(key).c_str(), v.data(), length);
-        m[Key(key)] = v;
+        f.WriteData(NumberedKey5(key).c_str(), v.data(), length);
+        m[NumberedKey5(key)] = v;
     }
     void Delete(int key)
     {
-        f.DeleteData(Key(key).c_str());
-        m.erase(Key(key));
+        f.DeleteData(NumberedKey5(key).c_str());
+        m.erase(NumberedKey5(key));
     }
 };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(size_t n, uint8_t fill)
+std::vector<uint8_t> Filled(size_t n, uint8_t fill)
 {
     return std::vector<uint8_t>(n, fill);
 }
@@ -27,12 +27,12 @@ TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
     {
         CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
         // Within one session a record waits in memory: only its last bytes are written.
-        f.WriteData("001", Bytes(348, 1).data(), 348);
+        f.WriteData("001", Filled(348, 1).data(), 348);
         EXPECT_EQ(f.FileSize(), empty + 348);
-        f.WriteData("001", Bytes(349, 3).data(), 349);
+        f.WriteData("001", Filled(349, 3).data(), 349);
         EXPECT_EQ(f.FileSize(), empty + 349);
-        f.WriteData("002", Bytes(20, 4).data(), 20);
-        f.WriteData("002", Bytes(10, 5).data(), 10);
+        f.WriteData("002", Filled(20, 4).data(), 20);
+        f.WriteData("002", Filled(10, 5).data(), 10);
         EXPECT_EQ(f.FileSize(), empty + 349 + 10);
         EXPECT_EQ(ReadAll(path).size(), size_t(empty));  // nothing reaches the file before Close
         f.Close();
@@ -50,15 +50,15 @@ TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
         // A rewrite with the same bytes is no change; a same-size rewrite with
         // other bytes goes to the end, the old copy becoming dead space.
         CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
-        f.WriteData("001", Bytes(349, 3).data(), 349);
+        f.WriteData("001", Filled(349, 3).data(), 349);
         f.Close();
         EXPECT_EQ(ReadAll(path), file);
     }
     {
         CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
-        f.WriteData("002", Bytes(10, 6).data(), 10);
+        f.WriteData("002", Filled(10, 6).data(), 10);
         EXPECT_EQ(f.FileSize(), empty + 349 + 10 + 10);
-        f.WriteData("002", Bytes(20, 6).data(), 20);
+        f.WriteData("002", Filled(20, 6).data(), 20);
         EXPECT_EQ(f.FileSize(), empty + 349 + 10 + 20);
         std::vector<uint8_t> buf(30, 0);
         EXPECT_EQ(f.ReadData("002", buf.data(), 30), 20);
@@ -148,7 +148,7 @@ TEST_F(YdfRecords, GrowthPastTheCapacityCompactsAtClose)
             f.WriteData(key, rec.data(), int32_t(rec.size()));
         }
         f.DeleteData("0005");
-        f.WriteData("0000", Bytes(30, 0xAB).data(), 30);  // leaves dead space
+        f.WriteData("0000", Filled(30, 0xAB).data(), 30);  // leaves dead space
         EXPECT_FALSE(f.IndexGrown());
         f.WriteData("x", "abc", 3);  // the 1024th live key fits
         EXPECT_FALSE(f.IndexGrown());
@@ -243,12 +243,12 @@ TEST_F(YdfRecords, HashKeyIgnoresLetterCaseAndIsVirtual)
 TEST_F(YdfRecords, PublicCompactRemovesDeadSpaceAndKeepsTheFileOpen)
 {
     CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
-    f.WriteData("a", Bytes(100, 1).data(), 100);
-    f.WriteData("a", Bytes(200, 2).data(), 200);
-    f.WriteData("b", Bytes(50, 3).data(), 50);
+    f.WriteData("a", Filled(100, 1).data(), 100);
+    f.WriteData("a", Filled(200, 2).data(), 200);
+    f.WriteData("b", Filled(50, 3).data(), 50);
     ASSERT_TRUE(f.Compact());
     EXPECT_EQ(f.FileSize(), 356 + 1024 * 16 + 250);
-    f.WriteData("c", Bytes(10, 4).data(), 10);
+    f.WriteData("c", Filled(10, 4).data(), 10);
     std::vector<uint8_t> buf(200);
     EXPECT_EQ(f.ReadData("a", buf.data(), 200), 200);
     EXPECT_EQ(buf[199], 2);

@@ -17,10 +17,10 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "BuiltHelpFile.h"
+
 namespace {
 
-const QString kBin = QStringLiteral(TALLYBOX_BIN_DIR);
-const QString kHelpFile = kBin + QStringLiteral("/Tallybox.chm");
 const QString kSources = QStringLiteral(TALLYBOX_HELP_SOURCE_DIR);
 
 TEST(HelpPagesTest, OnlyTextDecodesAsAPage)

@@ -13,10 +13,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "BuiltHelpFile.h"
+
 namespace {
 
-const QString kBin = QStringLiteral(TALLYBOX_BIN_DIR);
-const QString kHelpFile = kBin + QStringLiteral("/Tallybox.chm");
 
 TEST(ChmFileTest, BuiltHelpFileMapsContextIds)
 {
