@@ -235,16 +235,6 @@ void AppendDotnetX(std::string& out, std::string_view digits)
     out.append(text, sizeof text);
 }
 
-GuidReading Accepted(std::string digits)
-{
-    return {true, std::move(digits), {}};
-}
-
-GuidReading Refused(std::string why)
-{
-    return {false, {}, std::move(why)};
-}
-
 std::string DigitsOf(const Octets& b)
 {
     std::string digits(32, '0');
@@ -269,14 +259,14 @@ std::string DigitsOf(Number n)
 GuidReading ReadDigits(std::string_view text, const DigitTable& table)
 {
     if (text.size() != 32)
-        return Refused("32 hex digits were expected, not " + std::to_string(text.size()) + " characters");
+        return GuidReading::Refused("32 hex digits were expected, not " + std::to_string(text.size()) + " characters");
     std::string digits(32, '0');
     for (int i = 0; i < 32; ++i) {
         if (!IsHex(text[i]))
-            return Refused("32 hex digits were expected; \"" + std::string(1, text[i]) + "\" is no hex digit");
+            return GuidReading::Refused("32 hex digits were expected; \"" + std::string(1, text[i]) + "\" is no hex digit");
         digits[table[i]] = text[i];
     }
-    return Accepted(std::move(digits));
+    return GuidReading::Accepted(std::move(digits));
 }
 
 // Each byte as \xx or as the character itself (never \, *, ( or )).
@@ -287,12 +277,12 @@ GuidReading ReadLdap(std::string_view text)
         const char c = text[i];
         if (c == '\\') {
             if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
-                return Refused("an LDAP escape is \\ and two hex digits");
+                return GuidReading::Refused("an LDAP escape is \\ and two hex digits");
             windowsHex += text[i + 1];
             windowsHex += text[i + 2];
             i += 2;
         } else if (c == '*' || c == '(' || c == ')' || c == '\0') {
-            return Refused(std::string("\"") + c + "\" must be escaped in an LDAP filter value");
+            return GuidReading::Refused(std::string("\"") + c + "\" must be escaped in an LDAP filter value");
         } else {
             const auto byte = static_cast<unsigned char>(c);
             windowsHex += kLowerHex[byte >> 4];
@@ -300,7 +290,7 @@ GuidReading ReadLdap(std::string_view text)
         }
     }
     if (windowsHex.size() != 32)
-        return Refused("an LDAP objectGUID value holds 16 bytes, each \\xx or a character of its own");
+        return GuidReading::Refused("an LDAP objectGUID value holds 16 bytes, each \\xx or a character of its own");
     return ReadDigits(windowsHex, kWindowsDigits);
 }
 
@@ -311,19 +301,19 @@ GuidReading ReadBase64(std::string_view text, const DigitTable& order)
     if (text.size() == 24 && text.substr(22) == "==")
         text.remove_suffix(2);
     if (text.size() != 22)
-        return Refused("16 bytes of Base64 are 22 characters, or 24 ending in ==");
+        return GuidReading::Refused("16 bytes of Base64 are 22 characters, or 24 ending in ==");
     Number n = 0;
     int last = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         last = Base64Value(text[i]);
         if (last < 0)
-            return Refused(std::string("\"") + text[i] + "\" is no Base64 character");
+            return GuidReading::Refused(std::string("\"") + text[i] + "\" is no Base64 character");
         if (i + 1 < text.size())
             n = n << 6 | static_cast<unsigned>(last);
     }
     // 21 characters hold 126 bits; the last adds two and four unused ones.
     if ((last & 15) != 0)
-        return Refused("the last Base64 character holds bits beyond the 16 bytes");
+        return GuidReading::Refused("the last Base64 character holds bits beyond the 16 bytes");
     n = n << 2 | static_cast<unsigned>(last >> 4);
     return ReadDigits(DigitsOf(n), order);
 }
@@ -332,16 +322,16 @@ GuidReading ReadBase64(std::string_view text, const DigitTable& order)
 GuidReading ReadNumber(std::string_view text, const char* what)
 {
     if (!AllDecimal(text))
-        return Refused(std::string(what) + " is decimal digits only");
+        return GuidReading::Refused(std::string(what) + " is decimal digits only");
     const Number most = ~Number(0);
     Number n = 0;
     for (char c : text) {
         const unsigned d = static_cast<unsigned>(c - '0');
         if (n > (most - d) / 10)
-            return Refused(std::string(what) + " is larger than 128 bits hold (2^128 - 1)");
+            return GuidReading::Refused(std::string(what) + " is larger than 128 bits hold (2^128 - 1)");
         n = n * 10 + d;
     }
-    return Accepted(DigitsOf(n));
+    return GuidReading::Accepted(DigitsOf(n));
 }
 
 GuidReading ReadOid(std::string_view text)
@@ -349,24 +339,24 @@ GuidReading ReadOid(std::string_view text)
     if (StartsWithNoCase(text, "urn:oid:"))
         text.remove_prefix(8);
     if (text.substr(0, 5) != "2.25.")
-        return Refused("a GUID's OID is 2.25. followed by its 128-bit decimal");
+        return GuidReading::Refused("a GUID's OID is 2.25. followed by its 128-bit decimal");
     return ReadNumber(text.substr(5), "the number after 2.25.");
 }
 
 GuidReading ReadUlid(std::string_view text)
 {
     if (text.size() != 26)
-        return Refused("a ULID is 26 characters of Crockford Base32");
+        return GuidReading::Refused("a ULID is 26 characters of Crockford Base32");
     Number n = 0;
     for (char c : text) {
         const int v = CrockfordValue(c);
         if (v < 0)
-            return Refused(std::string("\"") + c + "\" is no Crockford Base32 digit (0-9, A-Z without I, L, O, U)");
+            return GuidReading::Refused(std::string("\"") + c + "\" is no Crockford Base32 digit (0-9, A-Z without I, L, O, U)");
         n = n << 5 | static_cast<unsigned>(v);
     }
     if (CrockfordValue(text[0]) > 7)
-        return Refused("a ULID's first character is 0 to 7: 26 characters hold 130 bits, a GUID 128");
-    return Accepted(DigitsOf(n));
+        return GuidReading::Refused("a ULID's first character is 0 to 7: 26 characters hold 130 bits, a GUID 128");
+    return GuidReading::Accepted(DigitsOf(n));
 }
 
 // The digits of 8-4-4-4-12 hex digits joined by "-"; empty for any other text.
@@ -389,8 +379,8 @@ GuidReading ReadUrn(std::string_view text)
 {
     std::string digits = StartsWithNoCase(text, "urn:uuid:") ? DashedDigits(text.substr(9)) : std::string();
     if (digits.empty())
-        return Refused("urn:uuid: must be followed by 8-4-4-4-12 hex digits");
-    return Accepted(std::move(digits));
+        return GuidReading::Refused("urn:uuid: must be followed by 8-4-4-4-12 hex digits");
+    return GuidReading::Accepted(std::move(digits));
 }
 
 // uuid(...) with the dashed form, in double quotes or not, blanks allowed
@@ -399,17 +389,17 @@ GuidReading ReadIdl(std::string_view text)
 {
     const char* const why = "an IDL attribute is uuid( and the 8-4-4-4-12 form )";
     if (!StartsWithNoCase(text, "uuid"))
-        return Refused(why);
+        return GuidReading::Refused(why);
     text = Trimmed(text.substr(4));
     if (text.size() < 2 || text.front() != '(' || text.back() != ')')
-        return Refused(why);
+        return GuidReading::Refused(why);
     text = Trimmed(text.substr(1, text.size() - 2));
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
     std::string digits = DashedDigits(text);
     if (digits.empty())
-        return Refused(why);
-    return Accepted(std::move(digits));
+        return GuidReading::Refused(why);
+    return GuidReading::Accepted(std::move(digits));
 }
 
 } // namespace
@@ -509,7 +499,7 @@ GuidReading ReadGuidLayout(GuidLayout layout, std::string_view text)
     case GuidLayout::DotnetX: return ReadGuidValues(text);
     case GuidLayout::Idl: return ReadIdl(text);
     }
-    return Refused("unknown layout");
+    return GuidReading::Refused("unknown layout");
 }
 
 std::optional<GuidLayout> LayoutOfShape(std::string_view text)

@@ -16,16 +16,6 @@ bool IsNameChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
-GuidReading Accepted(std::string digits)
-{
-    return {true, std::move(digits), {}};
-}
-
-GuidReading Refused(std::string why)
-{
-    return {false, {}, std::move(why)};
-}
-
 enum class Declaration { None, StaticConst, DefineGuid, OleCreate };
 
 // A declaration starts with its head word; the rest is checked when read.
@@ -64,14 +54,14 @@ public:
                  Mark(',') && Value(4) && Mark(',') && Bytes() && Mark(')');
         }
         if (!ok)
-            return Refused(FWhy);
+            return GuidReading::Refused(FWhy);
         SkipBlanks();
         if (FPos < FText.size() && FText[FPos] == ';')
             ++FPos;
         SkipBlanks();
         if (FPos != FText.size())
-            return Refused(Expected("nothing more"));
-        return Accepted(FDigits);
+            return GuidReading::Refused(Expected("nothing more"));
+        return GuidReading::Accepted(FDigits);
     }
 
     // The initializer alone, as .NET's "X" format writes it.
@@ -79,11 +69,11 @@ public:
     {
         FWhat = ".NET \"X\"";
         if (!Initializer())
-            return Refused(FWhy);
+            return GuidReading::Refused(FWhy);
         SkipBlanks();
         if (FPos != FText.size())
-            return Refused(Expected("nothing more"));
-        return Accepted(FDigits);
+            return GuidReading::Refused(Expected("nothing more"));
+        return GuidReading::Accepted(FDigits);
     }
 
 private:
@@ -235,7 +225,7 @@ GuidReading ReadSourceForm(std::string_view text)
     if (text.substr(0, 2) == "//") {
         const std::size_t lineEnd = text.find('\n');
         if (lineEnd == std::string_view::npos)
-            return Refused("only a comment line: the declaration below it is missing");
+            return GuidReading::Refused("only a comment line: the declaration below it is missing");
         comment = std::string(Trimmed(text.substr(2, lineEnd - 2)));
         text = Trimmed(text.substr(lineEnd + 1));
     }
@@ -248,9 +238,9 @@ GuidReading ReadSourceForm(std::string_view text)
     if (!AcceptGuidText(named))
         return reading;
     if (!SameDigits(named, reading.digits))
-        return Refused("the comment line names " + GuidToPlain(named) + " but the declaration holds " +
+        return GuidReading::Refused("the comment line names " + GuidToPlain(named) + " but the declaration holds " +
                        GuidToPlain(reading.digits));
-    return Accepted(named);
+    return GuidReading::Accepted(named);
 }
 
 } // namespace
@@ -259,7 +249,7 @@ GuidReading ReadGuidText(std::string_view text)
 {
     const std::string_view trimmed = Trimmed(text);
     if (trimmed.empty())
-        return Refused("the text is empty");
+        return GuidReading::Refused("the text is empty");
 
     // The paste rule (AcceptGuidText) on the trimmed text, without copying it.
     const std::size_t size = trimmed.size();
@@ -271,7 +261,7 @@ GuidReading ReadGuidText(std::string_view text)
             hexDigits += IsHex(c);
         }
         if (hexDigits == 32)
-            return Accepted(std::string(digits, 32));
+            return GuidReading::Accepted(std::string(digits, 32));
     }
 
     if (const auto layout = LayoutOfShape(trimmed))
@@ -281,8 +271,8 @@ GuidReading ReadGuidText(std::string_view text)
         return ReadSourceForm(trimmed);
 
     if (size == 32 || size == 36 || size == 38)
-        return Refused("it holds " + std::to_string(hexDigits) + " hex digits; a GUID has 32");
-    return Refused("it is no GUID in any form or layout read here (32 hex digits; 8-4-4-4-12, bare or in braces or "
+        return GuidReading::Refused("it holds " + std::to_string(hexDigits) + " hex digits; a GUID has 32");
+    return GuidReading::Refused("it is no GUID in any form or layout read here (32 hex digits; 8-4-4-4-12, bare or in braces or "
                    "parentheses; urn:uuid:; uuid(...); a static const GUID, DEFINE_GUID or IMPLEMENT_OLECREATE "
                    "declaration; .NET's {0x...}; LDAP \\xx escapes; a 2.25. OID; a decimal of 20 to 39 digits; "
                    "16 bytes of Base64; a 26-character ULID)");

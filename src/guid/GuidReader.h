@@ -11,6 +11,9 @@ struct GuidReading {
     bool accepted = false;
     std::string digits; // the 32 hex digits, in the letter case they were read in
     std::string why;    // why the text was refused, when it was
+
+    static GuidReading Accepted(std::string digits) { return {true, std::move(digits), {}}; }
+    static GuidReading Refused(std::string why) { return {false, {}, std::move(why)}; }
 };
 
 // Accepts, after dropping characters with codes up to 32 from both ends:
