@@ -1,38 +1,56 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Tallybox and runs every test: the data file
 # library and the tool's import readers under AddressSanitizer and
-# UndefinedBehaviorSanitizer with bounded fuzz runs, then the Debian package
-# built, installed and started beside the whole suite through CTest. The suite
-# runs as a user with an empty home folder and no XDG folders set, and fails
-# if anything appears in that home (scripts/bare-user.sh).
+# UndefinedBehaviorSanitizer with bounded fuzz runs, the Debian package built,
+# installed and started, and the whole suite through CTest. The suite runs as a
+# user with an empty home folder and no XDG folders set, and fails if anything
+# appears in that home (scripts/bare-user.sh).
+#
+# Two cores go a long way when nothing waits: the packages only the tests need
+# install, and the sanitizer build runs, beside the main build at a lower
+# priority; the fuzzers run at a lower priority beside the tests, and the
+# package check (mostly waiting on apt and lintian) beside them too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 BUILD_DIR=${BUILD_DIR:-build}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 # The time each step took, shown at the end.
 times=()
 timed() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS status=0
   shift
-  "$@"
+  "$@" || status=$?
   times+=("$name $((SECONDS - start)) s")
+  return "$status"
 }
-timed "set-up and build:" bash scripts/setup.sh
-timed "sanitizers and fuzzing:" bash scripts/test-sanitizers.sh
+# finish PID LOG WHAT: waits for a step run beside others and shows its output.
+finish() {
+  local status=0
+  wait "$1" || status=$?
+  cat "$2"
+  [ "$status" = 0 ] || { echo "test.sh: $3 failed" >&2; exit 1; }
+}
 
-# The package check spends most of its time waiting on apt, lintian and the
-# started program, so it runs beside the suite; its report follows the suite's.
+timed "packages for the build:" bash scripts/setup.sh --packages run build
 start=$SECONDS
-package_log=$(mktemp)
-trap 'rm -f "$package_log"' EXIT
-bash scripts/package-smoke.sh >"$package_log" 2>&1 &
+{ bash scripts/setup.sh --packages test && nice -n 10 bash scripts/test-sanitizers.sh build; } >"$logs/beside" 2>&1 &
+beside=$!
+timed "build:" bash scripts/setup.sh --build
+finish "$beside" "$logs/beside" "installing the test packages or the sanitizer build"
+times+=("test packages and sanitizer build, from the start of the build: $((SECONDS - start)) s")
+
+start=$SECONDS
+nice -n 10 bash scripts/test-sanitizers.sh fuzz >"$logs/fuzz" 2>&1 &
+fuzz=$!
+bash scripts/package-smoke.sh >"$logs/package" 2>&1 &
 package=$!
+timed "tests under the sanitizers:" bash scripts/test-sanitizers.sh test
 suite=0
-bash scripts/bare-user.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" || suite=$?
-package_status=0
-wait "$package" || package_status=$?
-cat "$package_log"
-[ "$package_status" = 0 ] || { echo "test.sh: the package check failed" >&2; exit 1; }
-times+=("package check beside the suite: $((SECONDS - start)) s")
+timed "suite:" bash scripts/bare-user.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" || suite=$?
+finish "$package" "$logs/package" "the package check"
 [ "$suite" = 0 ] || { echo "test.sh: the suite failed" >&2; exit 1; }
+finish "$fuzz" "$logs/fuzz" "fuzzing"
+times+=("tests, fuzzing and the package check side by side: $((SECONDS - start)) s")
 echo "test.sh: all passed in $SECONDS s (${times[*]/%/;})"

@@ -4,6 +4,7 @@
 
 #include "app/FileChooser.h"
 #include "app/MessageBoxAnswer.h"
+#include "support/SmallDisk.h"
 
 #include "platform/SpecialFolders.h"
 
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -144,12 +144,10 @@ TEST_F(ReportFileDialog, AFullDiskOrALinkLeavesTheOldFilesWhole)
     EXPECT_EQ(seen.text, "Failed to create report file.   ");
     EXPECT_EQ(QFileInfo(precious).size(), 0);
 
-    if (geteuid() != 0)
+    const SmallDisk disk("64k");
+    if (!disk.Mounted())
         GTEST_SKIP() << "mounting a small file system needs root";
-    const QString mount = Path("small");
-    QDir().mkpath(mount);
-    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mount}) != 0)
-        GTEST_SKIP() << "no tmpfs mount here";
+    const QString mount = QString::fromStdString(disk.Path());
     const QString report = mount + QStringLiteral("/report.txt");
     {
         QFile old(report);
@@ -168,7 +166,6 @@ TEST_F(ReportFileDialog, AFullDiskOrALinkLeavesTheOldFilesWhole)
     old.open(QIODevice::ReadOnly);
     const QByteArray kept = old.readAll();
     const QStringList left = QDir(mount).entryList(QDir::Files | QDir::Hidden);
-    QProcess::execute(QStringLiteral("umount"), {mount});
     EXPECT_EQ(seen.text, "Failed writing data to report file.   ");
     EXPECT_EQ(kept, "the old report\r\n");
     EXPECT_EQ(left, (QStringList{"filler", "report.txt"}));

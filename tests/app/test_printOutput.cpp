@@ -2,6 +2,7 @@
 // and the print dialog offers only what the report honours.
 #include "app/CheckedPrintFile.h"
 #include "app/Guidprinter.h"
+#include "support/SmallDisk.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,13 +70,10 @@ TEST(PrintOutput, AFullDeviceIsReported)
 // file is left where the report was to go.
 TEST(PrintOutput, AFullFileSystemIsReportedAndLeavesNoCutFile)
 {
-    if (geteuid() != 0)
+    const SmallDisk disk("16k");
+    if (!disk.Mounted())
         GTEST_SKIP() << "mounting a small file system needs root";
-    QTemporaryDir dir;
-    const QString mount = dir.filePath(QStringLiteral("small"));
-    QDir().mkpath(mount);
-    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=16k", "tmpfs", mount}) != 0)
-        GTEST_SKIP() << "no tmpfs mount here";
+    const QString mount = QString::fromStdString(disk.Path());
     {
         QFile filler(mount + QStringLiteral("/filler"));
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -89,7 +86,6 @@ TEST(PrintOutput, AFullFileSystemIsReportedAndLeavesNoCutFile)
     QString failure;
     const bool printed = PrintTo(path, failure);
     const bool left = QFile::exists(path);
-    QProcess::execute(QStringLiteral("umount"), {mount});
     EXPECT_FALSE(printed);
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(left);

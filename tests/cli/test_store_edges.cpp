@@ -1,6 +1,7 @@
 // The store at its edges, through the real tallybox-cli: reads that fail,
 // disks that fill, links into other users' folders, holders that stop.
 #include "CliRunner.h"
+#include "SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,41 +35,6 @@ void Import(const std::string& store, const std::string& csv, bool replace = fal
     const CliResult r = RunCli(args, csv);
     ASSERT_EQ(r.status, 0) << r.err;
 }
-
-// A small file system (tmpfs) of its own, for a disk that fills; needs root.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::string& size) : FPath(FFolder.File("disk"))
-    {
-        std::filesystem::create_directory(FPath);
-        chmod(FPath.c_str(), 0700);
-        const std::string options = "size=" + size + ",mode=0700";
-        FMounted = geteuid() == 0 && mount("tmpfs", FPath.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (FMounted)
-            umount(FPath.c_str());
-    }
-    bool Mounted() const { return FMounted; }
-    std::string File(const std::string& name) const { return FPath + "/" + name; }
-    // Fills the disk until only about `left` bytes are free.
-    void FillUpTo(std::int64_t left) const
-    {
-        const auto free = std::filesystem::space(FPath).available;
-        FILE* f = std::fopen(File("filler").c_str(), "wb");
-        const std::string block(4096, 'x');
-        std::int64_t toWrite = std::int64_t(free) - left;
-        while (toWrite > 0 && std::fwrite(block.data(), 1, block.size(), f) == block.size())
-            toWrite -= std::int64_t(block.size());
-        std::fclose(f);
-    }
-
-private:
-    TempFolder FFolder;
-    std::string FPath;
-    bool FMounted = false;
-};
 
 std::int64_t SizeOf(const std::string& path)
 {
