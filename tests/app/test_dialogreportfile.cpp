@@ -4,7 +4,8 @@
 
 #include "app/FileChooser.h"
 #include "app/MessageBoxAnswer.h"
-#include "support/SmallDisk.h"
+#include "ScopedEnv.h"
+#include "SmallDisk.h"
 
 #include "platform/SpecialFolders.h"
 
@@ -238,8 +239,7 @@ TEST_F(ReportFileDialog, FileChooserGivesTheNameWithTxtExtension)
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
     dirs.write("XDG_DOCUMENTS_DIR=\"" + Path("docs").toUtf8() + "\"\n");
     dirs.close();
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    const ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(dir.path()).constData());
     ASSERT_EQ(QString::fromStdString(PersonalFolder()), Path("docs"));
     const QString startFolder = Path("docs");
     for (const auto& c : cases) {
@@ -254,11 +254,6 @@ TEST_F(ReportFileDialog, FileChooserGivesTheNameWithTxtExtension)
     FileChooser::SetNextFileName(QString()); // cancelled
     QTest::mouseClick(dialog.btnFileDilog, Qt::LeftButton);
     EXPECT_EQ(dialog.ebxReportFileName->text(), Path("my.notes.txt"));
-
-    if (oldConfig.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 TEST_F(ReportFileDialog, OnlyTheWidthChanges)

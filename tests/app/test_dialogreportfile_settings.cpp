@@ -4,6 +4,7 @@
 
 #include "app/FileChooser.h"
 #include "app/MessageBoxAnswer.h"
+#include "ScopedEnv.h"
 #include "datafile/Guiddatafile.h"
 
 #include <QApplication>
@@ -105,16 +106,13 @@ TEST_F(ReportFileSettings, NameThatCannotBeKeptLeavesThePreviousOne)
 TEST_F(ReportFileSettings, ChooserStartsInTheHomeFolderWithoutDocuments)
 {
     QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    ScopedEnv env;
+    env.Set("HOME", QFile::encodeName(home.path()).constData());
+    env.Set("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")).constData());
     auto dialog = Open();
     FileChooser::SetNextFileName(QString()); // cancelled
     QTest::mouseClick(dialog->btnFileDilog, Qt::LeftButton);
     const QString shown = QDir(FileChooser::LastFolder()).absolutePath();
-    qputenv("HOME", oldHome);
-    qputenv("XDG_CONFIG_HOME", oldConfig);
     EXPECT_EQ(shown, QDir(home.path()).absolutePath());
     EXPECT_TRUE(dialog->ebxReportFileName->text().isEmpty());
 }

@@ -2,7 +2,7 @@
 // and the print dialog offers only what the report honours.
 #include "app/CheckedPrintFile.h"
 #include "app/Guidprinter.h"
-#include "support/SmallDisk.h"
+#include "SmallDisk.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,5 @@
 // One instance per user, checked with real processes in a private user setting.
+#include "ScopedEnv.h"
 #include "UserFolders.h"
 #include "platform/SingleInstance.h"
 
@@ -109,11 +110,10 @@ TEST_F(SingleInstance, HandleThatNamesNoWindowBringsNothingForward)
 
 TEST_F(SingleInstance, RuntimeFolderIsPrivateToTheUser)
 {
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    const QByteArray savedHome = qgetenv("HOME");
-    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    qunsetenv("XDG_CACHE_HOME");
-    qputenv("HOME", Path("home").toLocal8Bit());
+    ScopedEnv env;
+    env.Set("XDG_CACHE_HOME", nullptr);
+    env.Set("HOME", QFile::encodeName(Path("home")).constData());
+    env.Set("XDG_RUNTIME_DIR", getenv("XDG_RUNTIME_DIR"));
 
     qputenv("XDG_RUNTIME_DIR", Path("runtime").toLocal8Bit());
     EXPECT_EQ(InstanceRuntimeFolder(), Path("runtime"));
@@ -127,11 +127,6 @@ TEST_F(SingleInstance, RuntimeFolderIsPrivateToTheUser)
         ASSERT_EQ(stat(folder.toLocal8Bit().constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
-
-    qputenv("XDG_RUNTIME_DIR", saved);
-    qputenv("HOME", savedHome);
-    if (!savedCache.isEmpty())
-        qputenv("XDG_CACHE_HOME", savedCache);
 }
 
 TEST(WindowHandles, AreStableUniqueAndNeverZero)

@@ -1,4 +1,5 @@
 #include "platform/SpecialFolders.h"
+#include "ScopedEnv.h"
 
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -7,40 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// Sets environment variables for one test and puts them back afterwards.
-class EnvGuard {
-public:
-    void Set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? std::string(old) : std::string(), old != nullptr});
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had)
-                setenv(it->name, it->value.c_str(), 1);
-            else
-                unsetenv(it->name);
-        }
-    }
-
-private:
-    struct Saved { const char* name; std::string value; bool had; };
-    std::vector<Saved> saved_;
-};
-
-} // namespace
-
 TEST(SpecialFolders, AppDataFollowsXdgDataHomeElseHome)
 {
-    EnvGuard env;
+    ScopedEnv env;
     env.Set("HOME", "/home/alice");
     env.Set("XDG_DATA_HOME", "/data/alice/");
     EXPECT_EQ(ShellFolder("AppData"), "/data/alice");
@@ -56,7 +26,7 @@ TEST(SpecialFolders, AppDataFollowsXdgDataHomeElseHome)
 
 TEST(SpecialFolders, LengthLimitIs255Characters)
 {
-    EnvGuard env;
+    ScopedEnv env;
     std::string ok = "/" + std::string(254, 'a');
     env.Set("XDG_DATA_HOME", ok.c_str());
     EXPECT_EQ(ShellFolder("AppData"), ok);
@@ -69,7 +39,7 @@ TEST(SpecialFolders, LengthLimitIs255Characters)
 TEST(SpecialFolders, DocumentsFromUserDirsElseHomeDocuments)
 {
     QTemporaryDir config;
-    EnvGuard env;
+    ScopedEnv env;
     env.Set("HOME", "/home/bob");
     env.Set("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData());
     EXPECT_EQ(PersonalFolder(), "/home/bob/Documents");

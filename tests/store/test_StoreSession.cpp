@@ -1,5 +1,6 @@
 // Opening the store: where it lives, which folders are made or refused, and
 // reading and writing entries by their ID.
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/YdfException.h"
@@ -24,23 +25,6 @@ unsigned Mode(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
 }
 
-// Sets an environment variable for the life of the object.
-class Env {
-public:
-    Env(const char* name, const char* value) : FName(name)
-    {
-        if (const char* old = getenv(name))
-            FOld = old, FHad = true;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~Env() { FHad ? setenv(FName, FOld.c_str(), 1) : unsetenv(FName); }
-
-private:
-    const char* FName;
-    std::string FOld;
-    bool FHad = false;
-};
-
 } // namespace
 
 TEST(StoreLocation, DataFolderNamedAfterTheProgramOrBesideIt)
@@ -57,8 +41,8 @@ TEST(StoreLocation, DataFolderNamedAfterTheProgramOrBesideIt)
         {nullptr, "", "/opt/tallybox"}, // no data folder known (no home either): beside the program
     };
     for (const auto& c : cases) {
-        Env data("XDG_DATA_HOME", c.dataHome);
-        Env h("HOME", c.home);
+        ScopedEnv data("XDG_DATA_HOME", c.dataHome);
+        ScopedEnv h("HOME", c.home);
         const StoreLocation l = DefaultStoreLocation("Tallybox", "/opt/tallybox/");
         if (std::string(c.home).empty() && getpwuid(getuid()))
             continue; // the password database still names a home folder
@@ -121,7 +105,7 @@ TEST(StoreSession, OnlyTheDefaultStoreIsMadeOnDemand)
     EXPECT_TRUE(StoreSession::Exists(folder.File("new.ydf")));
 
     // The default store: its folders are made, private.
-    Env data("XDG_DATA_HOME", folder.File("xdg/share").c_str());
+    ScopedEnv data("XDG_DATA_HOME", folder.File("xdg/share").c_str());
     const StoreLocation own = DefaultStoreLocation("Tallybox", "/nowhere/");
     StoreSession(own, Access::Write).Close();
     EXPECT_TRUE(StoreSession::Exists(own.path));
