@@ -12,7 +12,6 @@
 #include "cli/Output.h"
 #include "cli/GuidNames.h"
 #include "cli/StoreChoice.h"
-#include "cli/StoreFile.h"
 #include "cli/TextFold.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/YdfFormat.h"
@@ -20,6 +19,7 @@
 #include "platform/file/WholeFile.h"
 #include "platform/uuid/GuidMaker.h"
 #include "store/EntryRules.h"
+#include "store/StoreSession.h"
 #include "store/StoreLocation.h"
 
 #include <algorithm>
@@ -38,13 +38,15 @@ const OptionSpec kAllowDuplicateOption{"allow-duplicate", false};
 
 using tbstore::CheckDescription;
 using tbstore::CheckId;
+using tbstore::Access;
 using tbstore::StoreLocation;
+using tbstore::StoreSession;
 
-StoredEntries ReadEntries(const StoreLocation& location, int lockWaitMs)
+StoredEntries ReadEntries(const StoreLocation& location, const ParsedArgs& parsed)
 {
     if (!StoreThere(location))
         return {};
-    return StoreFile(location, StoreFile::Access::Read, lockWaitMs).Entries();
+    return StoreSession(location, Access::Read, WaitOptions(parsed)).Entries();
 }
 
 void NoOperands(const ParsedArgs& parsed)
@@ -169,7 +171,7 @@ int CmdList(const Args& args)
         ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, kLowerOption});
     NoOperands(parsed);
     const ListStyle style = ListStyleOption(parsed);
-    PrintEntries(ReadEntries(StorePath(parsed), LockWaitMs(parsed)), style, parsed);
+    PrintEntries(ReadEntries(StorePath(parsed), parsed), style, parsed);
     return kExitOk;
 }
 
@@ -189,7 +191,7 @@ int CmdFind(const Args& args)
     const StoreLocation location = StorePath(parsed);
     StoredEntries found;
     if (StoreThere(location)) {
-        StoreFile store(location, StoreFile::Access::Read, LockWaitMs(parsed));
+        StoreSession store(location, Access::Read, WaitOptions(parsed));
         // The ID straight by its key; descriptions and GUIDs need every entry.
         const bool byId = !CheckId(wanted) && store.Find(wanted).has_value();
         const bool guid = reading.accepted || CouldBeGuid(wanted);
@@ -215,7 +217,7 @@ int CmdShow(const Args& args)
     const StoreLocation location = StorePath(parsed);
     std::optional<StoredEntry> entry;
     if (StoreThere(location))
-        entry = StoreFile(location, StoreFile::Access::Read, LockWaitMs(parsed)).Find(id);
+        entry = StoreSession(location, Access::Read, WaitOptions(parsed)).Find(id);
     if (!entry)
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     entry->guid = RenderGuid(form, GuidToPlain(entry->guid), parsed.Has("lower"));
@@ -237,7 +239,7 @@ int CmdAdd(const Args& args)
         if (const auto why = CheckId(*id))
             throw CommandFailure{*why + "; nothing was stored"};
     }
-    StoreFile store(StorePath(parsed), StoreFile::Access::Write, LockWaitMs(parsed));
+    StoreSession store(StorePath(parsed), Access::Write, WaitOptions(parsed));
     if (id) {
         if (store.Find(*id))
             throw CommandFailure{"an entry with ID " + Quoted(*id) + " is already stored; nothing was stored"};
@@ -263,7 +265,7 @@ int CmdDelete(const Args& args)
     if (!tbstore::StoreSession::Exists(location.path))
         throw CommandFailure{location.isDefault ? "no GUID is stored under ID " + Quoted(id)
                                                 : "there is no store file " + location.path};
-    StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));
+    StoreSession store(location, Access::Write, WaitOptions(parsed));
     if (!store.Remove(id))
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     store.Close();
@@ -279,7 +281,7 @@ int CmdExport(const Args& args)
     const int chosen = int(parsed.Has("json")) + int(parsed.Has("csv")) + int(parsed.Has("header"));
     if (chosen != 1)
         throw UsageError{"choose exactly one of --json, --csv and --header"};
-    StoredEntries entries = ReadEntries(StorePath(parsed), LockWaitMs(parsed));
+    StoredEntries entries = ReadEntries(StorePath(parsed), parsed);
     if (parsed.Has("lower"))
         LowerGuids(entries);
     const std::string text = parsed.Has("json")  ? EntriesToJson(entries)
@@ -355,7 +357,7 @@ int CmdImport(const Args& args)
         throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
     }
 
-    StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));
+    StoreSession store(location, Access::Write, WaitOptions(parsed));
     if (!parsed.Has("replace")) {
         for (const StoredEntry& e : entries)
             if (store.Find(e.id))

@@ -132,6 +132,14 @@ int32_t FaultyFiles::CreateWhole(const std::string& path, unsigned createMode,
     });
 }
 
+int32_t FaultyFiles::MakeFolder(const std::string& path, unsigned mode)
+{
+    FaultKind kind;
+    if (Hit(FaultOp::Write, &kind))
+        return kind == FaultKind::DiskFull ? tbfile::kErrDiskFull : tbfile::kErrIoDevice;
+    return m_inner.MakeFolder(path, mode);
+}
+
 int32_t FaultyFiles::SyncFolder(const std::string& folder)
 {
     FaultKind kind;

@@ -54,6 +54,8 @@ public:
     int32_t CreateWhole(const std::string& path, unsigned createMode,
                         const std::function<int32_t(tbfile::File&)>& fill) override;
     int32_t Remove(const std::string& path) override { return m_inner.Remove(path); }
+    // Counted as a write: a full disk can refuse a new folder too.
+    int32_t MakeFolder(const std::string& path, unsigned mode) override;
     int32_t Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
     int32_t SyncFolder(const std::string& folder) override;
     tbfile::PathInfo Inspect(const std::string& path) override { return m_inner.Inspect(path); }
