@@ -109,6 +109,8 @@ tbfile::OpenResult FaultyFiles::Open(const std::string& path, uint32_t access, u
                                      unsigned createMode)
 {
     tbfile::OpenResult r = m_inner.Open(path, access, share, disposition, createMode);
+    if (m_afterOpen)
+        m_afterOpen(r.file ? 0 : r.error);
     if (r.file)
         r.file = std::make_unique<FaultyFile>(*this, std::move(r.file));
     return r;
