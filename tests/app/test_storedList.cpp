@@ -402,7 +402,7 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
         WriteStoreFile(c.bytes);
         std::unique_ptr<CYdf> holder;
         if (c.inUse) // another program has it open for writing, sharing nothing
-            holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), 3, OPEN_EXISTING,
+            holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                                             int32_t(GENERIC_READ | GENERIC_WRITE));
         // Answers for more boxes than one, so that a second would be counted, not wait.
         const int before = MessageBoxes::ShownCount();
@@ -492,7 +492,7 @@ TEST_F(StoredList, ARecordThatCannotBeReadTurnsStoreOffAndWritesNothingBack)
 TEST_F(StoredList, TheWindowWaitsBrieflyForAWriterAtStart)
 {
     WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
-    auto holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), 3, OPEN_EXISTING,
+    auto holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                                          int32_t(GENERIC_READ | GENERIC_WRITE));
     std::thread release([&holder] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -585,6 +585,25 @@ TEST_F(StoredList, AnotherProgramThatKeepsTheStoreIsNamedAndStoreIsOff)
     writer.LetGo();
     Exit();
     EXPECT_EQ(ReadFileBytes(StorePath()), before);
+}
+
+// A full disk at the first start, while the store's folder is made: the
+// window says why it has no store, and Store stays off.
+TEST_F(StoredList, AFullDiskWhileTheDataFolderIsMadeTurnsStoreOff)
+{
+    TfrmMain::UseStoreFiles(&faulty);
+    faulty.Arm(tbtest::FaultOp::Write, 1, tbtest::FaultKind::DiskFull);
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
+    faulty.Disarm();
+    EXPECT_TRUE(box->shown);
+    EXPECT_TRUE(box->text.contains(QFileInfo(StorePath()).absolutePath() + " cannot be made: " +
+                                   QString::fromStdString(tbfile::ErrorText(tbfile::kErrDiskFull))))
+        << box->text.toStdString();
+    EXPECT_FALSE(w->FDataFile);
+    w->actNewGuid->trigger();
+    EXPECT_FALSE(w->actStore->isEnabled());
+    Exit();
+    EXPECT_FALSE(QFileInfo::exists(StorePath()));
 }
 
 // A reader that holds the index and does not let go (it is stopped, say):
