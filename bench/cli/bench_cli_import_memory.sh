@@ -21,10 +21,9 @@ head -n 540001 "$work/good.csv" | awk -F, 'NR > 1 { printf "%s{\"id\": \"%s\", \
 peak() { # what, then the command
   local what=$1; shift
   /usr/bin/time -v "$@" 2> "$work/time" > /dev/null || true
-  local kb; kb=$(awk -F': ' '/Maximum resident/ { print $2 }' "$work/time")
-  printf "%-40s %7.1f MB peak\n" "$what" "$(echo "$kb / 1024" | bc -l)"
+  awk -F': ' -v what="$what" '/Maximum resident/ { printf "%-40s %7.1f MB peak\n", what, $2 / 1024 }' "$work/time"
 }
-for f in good.csv bad.csv bad.json; do printf "%-10s %6.1f MB\n" "$f" "$(echo "$(stat -c %s "$work/$f") / 1048576" | bc -l)"; done
+for f in good.csv bad.csv bad.json; do stat -c '%n %s' "$work/$f" | awk '{ n = split($1, p, "/"); printf "%-10s %6.1f MB\n", p[n], $2 / 1048576 }'; done
 peak "refused: CSV, bad line at the end" "$CLI" import -q "$work/bad.csv" --store "$work/s.ydf"
 peak "refused: the same from standard input" sh -c "'$CLI' import -q --csv - --store '$work/s.ydf' < '$work/bad.csv'"
 peak "refused: JSON, bad entry at the end" "$CLI" import -q "$work/bad.json" --store "$work/s.ydf"

@@ -212,8 +212,9 @@ bool ImportsJson(const ParsedArgs& parsed, const std::string& file, std::FILE* i
     std::rewind(in);
     EntrySource source(in);
     int c;
-    while ((c = source.sbumpc()) != EOF && std::strchr(" \t\r\n", c) != nullptr)
-        ;
+    do
+        c = source.sbumpc();
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
     return c == '[' || c == '{';
 }
 
