@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/TextFold.h"
+#include "platform/file/FileLayer.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,7 +44,7 @@ RereadableFile OpenRereadable(const std::string& path)
     RereadableFile in(standardInput ? nullptr : std::fopen(path.c_str(), "rb"));
     if (!standardInput && !in)
         throw CommandFailure{"cannot read " + path + ": " + std::strerror(errno)};
-    if (struct stat st; in && fstat(fileno(in.get()), &st) == 0 && S_ISREG(st.st_mode))
+    if (!standardInput && tbfile::InspectFollowed(tbfile::RealFiles(), path).kind == tbfile::PathKind::Regular)
         return in;
     std::FILE* from = standardInput ? stdin : in.get();
     RereadableFile copy(std::tmpfile());

@@ -33,7 +33,6 @@
 #include <cstring>
 #include <numeric>
 #include <optional>
-#include <sys/stat.h>
 #include <unordered_map>
 
 namespace tbcli {
@@ -194,8 +193,9 @@ constexpr std::size_t kMostEntries = std::size_t((ydf::kMaxFileSize - ydf::kHead
 // At most one entry for every 39 bytes of the file (the shortest CSV line).
 std::size_t KeyCountBound(std::FILE* in)
 {
-    struct stat st {};
-    return fstat(fileno(in), &st) == 0 ? std::size_t(st.st_size / 39 + 1) : 0;
+    const long size = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+    std::rewind(in);
+    return size > 0 ? std::size_t(size / 39 + 1) : 0;
 }
 
 // --json, --csv, the file's extension, or else its first character.
