@@ -3,6 +3,7 @@
 #include "app/MessageBoxes.h"
 #include "datafile/YdfException.h"
 #include "platform/HtmlHelp.h"
+#include "store/StoreError.h"
 
 #include <exception>
 
@@ -27,6 +28,8 @@ void ShowCurrentException(QWidget* parent)
         throw;
     } catch (const CYdfException& e) {
         ShowException(parent, DataFileFailureText(e));
+    } catch (const tbstore::StoreError& e) {
+        ShowException(parent, QString::fromLocal8Bit(tbstore::StoreErrorWindowText(e).c_str()));
     } catch (const HtmlError& e) {
         const QString text = QString::fromLocal8Bit(e.text);
         ShowException(parent, text.isEmpty() ? QStringLiteral("Help error %1").arg(e.code) : text);

@@ -9,7 +9,7 @@ class QWidget;
 void ShowException(QWidget* parent, const QString& message);
 
 // Shows the exception currently being handled (call from inside a catch block).
-// A data file failure names the file and the reason.
+// A failure of the store file names the file and the reason.
 void ShowCurrentException(QWidget* parent);
 
 // "file\n\nreason" for a failure of the store file (the reason alone when the

@@ -6,10 +6,10 @@
 #include "app/FileChooser.h"
 #include "app/MessageBoxes.h"
 #include "app/ScreenFit.h"
-#include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/YdfException.h"
 #include "platform/SpecialFolders.h"
+#include "store/StoreSettings.h"
 
 #include <QDir>
 #include <QEvent>
@@ -34,11 +34,6 @@
 TdlgReportFile* dlgReportFile = nullptr;
 
 namespace {
-
-const char* const WinPosKey = "~WP_DRF";
-const char* const FileNameKey = "~WP_RFN";
-// The name is read back into 512 bytes with its terminating zero.
-const size_t MaxStoredName = 511;
 
 // The dialog is laid out in pixels at 120 pixels per inch.
 int Scaled(int designPixels)
@@ -192,11 +187,9 @@ void TdlgReportFile::FormShow()
     if (FDataFile) {
         try {
             TWinPos pos(x(), y(), width(), height());
-            FDataFile->ReadWinPos(WinPosKey, pos);
+            tbstore::ReadWindowBounds(*FDataFile, tbstore::kReportDialogBoundsKey, pos);
             PlaceWindow(this, pos.left, pos.top, pos.width, height());
-            char name[512];
-            FDataFile->ReadString(FileNameKey, name, int32_t(sizeof name));
-            ebxReportFileName->setText(QString::fromStdString(Cp1252ToUtf8(name)));
+            ebxReportFileName->setText(QString::fromStdString(tbstore::ReadReportFileName(*FDataFile)));
         } catch (...) {
             ShowCurrentException(this);
         }
@@ -213,14 +206,11 @@ void TdlgReportFile::FormClose()
 {
     if (FDataFile) {
         try {
-            FDataFile->WriteWinPos(WinPosKey, TWinPos(x(), y(), width(), height()));
-            // An empty name writes nothing: the previous name stays.
-            // A name the store file's code page cannot hold would come back as
-            // another name: it is not stored, and the previous one stays.
-            // So would one longer than the 511 characters read back.
-            std::string name;
-            if (Utf8ToCp1252(ebxReportFileName->text().toStdString(), name) && name.size() <= MaxStoredName)
-                FDataFile->WriteString(FileNameKey, name.c_str());
+            tbstore::WriteWindowBounds(*FDataFile, tbstore::kReportDialogBoundsKey,
+                                       TWinPos(x(), y(), width(), height()));
+            // An empty name, or one that would come back as another, leaves
+            // the previous name.
+            tbstore::WriteReportFileName(*FDataFile, ebxReportFileName->text().toStdString());
         } catch (...) {
             ShowCurrentException(this);
         }

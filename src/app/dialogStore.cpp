@@ -8,6 +8,7 @@
 #include "app/ScreenFit.h"
 #include "datafile/Guiddatafile.h"
 #include "store/EntryRules.h"
+#include "store/StoreSettings.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -104,7 +105,7 @@ TdlgStore::TdlgStore(QWidget* owner) : QDialog(owner)
     setTabOrder(btnOk, btnCancel);
 
     std::memset(FWinPosKey, 0, sizeof FWinPosKey);
-    std::memcpy(FWinPosKey, "~WP_DS_", 7); // bounded to the buffer, zero kept
+    std::strncpy(FWinPosKey, tbstore::kStoreDialogBoundsKey, sizeof FWinPosKey - 1); // bounded, zero kept
     move(0, 0);
 }
 
@@ -117,7 +118,7 @@ void TdlgStore::Setup(StoreDialogOwner* owner)
     TWinPos pos(x(), y(), width(), height());
     if (TGuidDataFile* file = owner ? owner->SettingsFile() : nullptr) {
         try {
-            file->ReadWinPos(FWinPosKey, pos);
+            tbstore::ReadWindowBounds(*file, FWinPosKey, pos);
         } catch (const CYdfException& e) {
             pos = TWinPos(x(), y(), width(), height());
             owner->StoreReadFailed(DataFileFailureText(e, DataFilePath));
@@ -164,7 +165,7 @@ void TdlgStore::FormClose()
     TWinPos pos(x(), y(), width(), height());
     if (TGuidDataFile* file = FMainWindow ? FMainWindow->SettingsFile() : nullptr) {
         try {
-            file->WriteWinPos(FWinPosKey, pos);
+            tbstore::WriteWindowBounds(*file, FWinPosKey, pos);
         } catch (...) {
             ShowCurrentException(this);
         }

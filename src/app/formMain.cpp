@@ -24,6 +24,7 @@
 #include "platform/SingleInstance.h"
 #include "store/StoreLocation.h"
 #include "store/StoreSession.h"
+#include "store/StoreSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -61,7 +62,6 @@ namespace {
 
 const char* const Caption = "Tallybox";
 const char* const DeleteQuestion = "Delete the selected GUID?   ";
-const char* const FormatIndexKey = "~cbxndx";
 const int FormatCount = 6;
 
 // A hint: the part before '|' is the tooltip, the part after it the status-bar text.
@@ -156,7 +156,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     resize(Scaled(597), std::max(designed, needed));
 
     std::memset(FWinPosKey, 0, sizeof FWinPosKey);
-    std::memcpy(FWinPosKey, "~WP_MW_", 7); // bounded to the buffer, zero kept
+    std::strncpy(FWinPosKey, tbstore::kMainWindowBoundsKey, sizeof FWinPosKey - 1); // bounded, zero kept
 
     FormCreate();
 }
@@ -474,8 +474,8 @@ void TfrmMain::OpenStoreFile()
         options.lockWaitMs = StoreWaitMs;
         FDataFile = std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write, options);
         FStoreFailure.clear();
-    } catch (const CYdfException& e) {
-        FStoreFailure = DataFileFailureText(e, DataFilePath);
+    } catch (const tbstore::StoreError& e) {
+        FStoreFailure = QString::fromLocal8Bit(tbstore::StoreErrorWindowText(e).c_str());
     } catch (const std::exception& e) {
         FStoreFailure = QString::fromStdString(e.what());
     }
@@ -514,7 +514,7 @@ void TfrmMain::FormCreate()
     if (FDataFile)
         CreationStep([&] {
             try {
-                if (FDataFile->File().ReadWinPos(FWinPosKey, pos) == TWinPos::kSize)
+                if (tbstore::ReadWindowBounds(FDataFile->File(), FWinPosKey, pos))
                     FStoredBounds = QRect(pos.left, pos.top, pos.width, pos.height);
             } catch (const CYdfException& e) {
                 pos = TWinPos(x(), y(), width(), height());
@@ -524,7 +524,7 @@ void TfrmMain::FormCreate()
     if (FDataFile)
         CreationStep([this] {
             try {
-                FStoredFormatIndex = FDataFile->File().ReadInt(FormatIndexKey, INT32_MIN);
+                FStoredFormatIndex = tbstore::ReadFormatIndex(FDataFile->File(), INT32_MIN);
             } catch (const CYdfException& e) {
                 FStoredFormatIndex = INT32_MIN;
                 DropStore(DataFileFailureText(e, DataFilePath));
@@ -633,6 +633,9 @@ void TfrmMain::FormClose()
         } catch (const CYdfException& e) {
             if (failure.isEmpty())
                 failure = DataFileFailureText(e, DataFilePath);
+        } catch (const tbstore::StoreError& e) {
+            if (failure.isEmpty())
+                failure = QString::fromLocal8Bit(tbstore::StoreErrorWindowText(e).c_str());
         } catch (const std::exception& e) {
             if (failure.isEmpty())
                 failure = DataFilePath + QLatin1String("\n\n") + QString::fromLocal8Bit(e.what());
@@ -643,11 +646,11 @@ void TfrmMain::FormClose()
     // store file is closed without writing.
     attempt([this] {
         if (QRect(x(), y(), width(), height()) != FStoredBounds)
-            FDataFile->File().WriteWinPos(FWinPosKey, TWinPos(x(), y(), width(), height()));
+            tbstore::WriteWindowBounds(FDataFile->File(), FWinPosKey, TWinPos(x(), y(), width(), height()));
     });
     attempt([this] {
         if (cbxFormat->currentIndex() != FStoredFormatIndex)
-            FDataFile->File().WriteInt(FormatIndexKey, cbxFormat->currentIndex());
+            tbstore::WriteFormatIndex(FDataFile->File(), cbxFormat->currentIndex());
     });
     attempt([this] { FDataFile->Close(); });
     FEntries->Detach();

@@ -1,6 +1,6 @@
 #include "cli/EntryCsv.h"
 
-#include "cli/TextFold.h"
+#include "cli/EntrySource.h"
 
 #include <algorithm>
 
@@ -30,21 +30,23 @@ void AppendField(std::string& out, const std::string& field)
 
 using Row = std::vector<std::string>;
 
-// Splits the text into rows of fields, handed to onRow one by one (with the
+// Splits the bytes into rows of fields, handed to onRow one by one (with the
 // line where each begins); quoted fields may hold line breaks. maxFields()
 // says how many fields the next row may have.
-void ReadRows(const std::string& text, const std::function<std::size_t()>& maxFields,
+void ReadRows(std::streambuf& in, const std::function<std::size_t()>& maxFields,
               const std::function<void(std::size_t line, Row& row)>& onRow)
 {
-    std::size_t pos = 0, line = 1;
+    using Traits = std::streambuf::traits_type;
+    const auto at = [&in](char c) { return in.sgetc() == Traits::to_int_type(c); };
+    const auto atEnd = [&in] { return in.sgetc() == Traits::eof(); };
+    const auto endsField = [&] { return atEnd() || at(',') || at('\n') || at('\r'); };
+    std::size_t line = 1;
     const auto tooLong = [&line](const std::string& field) {
         if (field.size() > kMaxField)
             throw EntryFormatError{"CSV line " + std::to_string(line) + ": a field is longer than " +
                                    std::to_string(kMaxField) + " bytes"};
     };
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        pos = 3;
-    while (pos < text.size()) {
+    while (!atEnd()) {
         const std::size_t rowLine = line;
         const std::size_t most = maxFields();
         Row row;
@@ -53,36 +55,36 @@ void ReadRows(const std::string& text, const std::function<std::size_t()>& maxFi
                 throw EntryFormatError{"CSV line " + std::to_string(rowLine) + ": more than " + std::to_string(most) +
                                        " fields" + (most == kMaxColumns ? "" : ", the number the header has")};
             std::string field;
-            if (pos < text.size() && text[pos] == '"') {
-                ++pos;
+            if (at('"')) {
+                in.sbumpc();
                 for (;;) {
-                    if (pos >= text.size())
+                    if (atEnd())
                         throw EntryFormatError{"CSV line " + std::to_string(rowLine) + ": unterminated quoted field"};
-                    const char c = text[pos++];
+                    const char c = Traits::to_char_type(in.sbumpc());
                     if (c == '"') {
-                        if (pos < text.size() && text[pos] == '"') { field += '"'; ++pos; continue; }
+                        if (at('"')) { field += '"'; in.sbumpc(); continue; }
                         break;
                     }
                     line += c == '\n';
                     field += c;
                     tooLong(field);
                 }
-                if (pos < text.size() && text[pos] != ',' && text[pos] != '\n' && text[pos] != '\r')
+                if (!endsField())
                     throw EntryFormatError{"CSV line " + std::to_string(line) + ": text after a closing quote"};
             } else {
-                while (pos < text.size() && text[pos] != ',' && text[pos] != '\n' && text[pos] != '\r') {
-                    if (text[pos] == '"')
+                while (!endsField()) {
+                    if (at('"'))
                         throw EntryFormatError{"CSV line " + std::to_string(line) + ": quote inside an unquoted field"};
-                    field += text[pos++];
+                    field += Traits::to_char_type(in.sbumpc());
                     tooLong(field);
                 }
             }
             row.push_back(field);
-            if (pos < text.size() && text[pos] == ',') { ++pos; continue; }
+            if (at(',')) { in.sbumpc(); continue; }
             break;
         }
-        if (pos < text.size() && text[pos] == '\r') ++pos;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
+        if (at('\r')) in.sbumpc();
+        if (at('\n')) in.sbumpc();
         ++line;
         const bool blank = row.size() == 1 && row[0].empty();
         if (!blank)
@@ -121,10 +123,16 @@ StoredEntries EntriesFromCsv(const std::string& text)
 
 void ReadCsvEntries(const std::string& text, const std::function<void(StoredEntry&& entry)>& visit)
 {
+    EntrySource in(text);
+    ReadCsvEntries(in, visit);
+}
+
+void ReadCsvEntries(std::streambuf& in, const std::function<void(StoredEntry&& entry)>& visit)
+{
     std::size_t columns = 0;
     int idCol = -1, guidCol = -1, descCol = -1;
     ReadRows(
-        text, [&columns] { return columns == 0 ? kMaxColumns : columns; },
+        in, [&columns] { return columns == 0 ? kMaxColumns : columns; },
         [&](std::size_t line, Row& row) {
             if (columns == 0) {
                 for (std::size_t i = 0; i < row.size(); ++i) {

@@ -2,6 +2,7 @@
 #include "cli/StoredEntry.h"
 
 #include <functional>
+#include <streambuf>
 
 namespace tbcli {
 
@@ -18,5 +19,7 @@ StoredEntries EntriesFromCsv(const std::string& text);
 // it has more fields than the header (at most 256) or a field longer than 64
 // KiB: hostile input costs no memory beyond the text.
 void ReadCsvEntries(const std::string& text, const std::function<void(StoredEntry&& entry)>& visit);
+// The same from a stream of bytes (EntrySource), read once.
+void ReadCsvEntries(std::streambuf& in, const std::function<void(StoredEntry&& entry)>& visit);
 
 } // namespace tbcli

@@ -3,6 +3,9 @@
 // members of other programs are skipped without being kept, and nesting is
 // limited, so no file can make the reader build or recurse without bound.
 #include "cli/EntryJson.h"
+#include "cli/EntrySource.h"
+
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -168,8 +171,15 @@ StoredEntries EntriesFromJson(const std::string& text)
 
 void ReadJsonEntries(const std::string& text, const std::function<void(StoredEntry&& entry)>& visit)
 {
+    EntrySource in(text);
+    ReadJsonEntries(in, visit);
+}
+
+void ReadJsonEntries(std::streambuf& in, const std::function<void(StoredEntry&& entry)>& visit)
+{
     EntryReader reader(visit);
-    const bool read = Json::sax_parse(text, &reader, Json::input_format_t::json, true);
+    const bool read = Json::sax_parse(std::istreambuf_iterator<char>(&in), std::istreambuf_iterator<char>(), &reader,
+                                      Json::input_format_t::json, true);
     if (!read || !reader.why.empty())
         throw EntryFormatError{reader.why.empty() ? std::string("JSON: not readable") : reader.why};
 }

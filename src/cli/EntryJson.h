@@ -2,6 +2,7 @@
 #include "cli/StoredEntry.h"
 
 #include <functional>
+#include <streambuf>
 
 namespace tbcli {
 
@@ -22,5 +23,7 @@ StoredEntries EntriesFromJson(const std::string& text);
 // The same, each entry handed to visit as soon as it is whole, so that a
 // caller can refuse a file at its first bad entry.
 void ReadJsonEntries(const std::string& text, const std::function<void(StoredEntry&& entry)>& visit);
+// The same from a stream of bytes (EntrySource), read once.
+void ReadJsonEntries(std::streambuf& in, const std::function<void(StoredEntry&& entry)>& visit);
 
 } // namespace tbcli

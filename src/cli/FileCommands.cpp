@@ -3,8 +3,9 @@
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/Output.h"
-#include "cli/StoreFile.h"
-#include "datafile/YdfFormat.h"
+#include "cli/StoreChoice.h"
+#include "datafile/Guiddatafile.h"
+#include "store/StoreMaintenance.h"
 #include "store/StoreLocation.h"
 
 #include <cstdio>
@@ -45,11 +46,11 @@ std::string KeyTypeText(int keyType)
 int CmdCheck(const Args& args)
 {
     const std::string path = FileOperand(ParsedArgs::Parse(args, {{"store", true}}));
-    const KeyedFileFacts facts = CheckKeyedFile(path);
+    const tbstore::KeyedFileFacts facts = tbstore::CheckKeyedFile(path);
     std::string out = "file:        " + path + "\n";
     out += "key type:    " + KeyTypeText(facts.keyType) + "\n";
     out += "entries:     " + std::to_string(facts.entryCount);
-    if (facts.keyType == 3)
+    if (facts.keyType == TGuidDataFile::kKeyType)
         out += " (" + std::to_string(facts.entryCount - facts.settingCount) + " stored GUIDs, " +
                std::to_string(facts.settingCount) + " settings)";
     out += "\ncapacity:    " + std::to_string(facts.capacity) + "\n";
@@ -64,7 +65,7 @@ int CmdCompact(const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, {{"store", true}, kWaitOption});
     const std::string path = FileOperand(parsed);
-    const std::int64_t saved = CompactKeyedFile(path, LockWaitMs(parsed));
+    const std::int64_t saved = tbstore::CompactKeyedFile(path, LockWaitMs(parsed));
     Status(path + ": " + std::to_string(saved) + " bytes of dead space removed");
     return kExitOk;
 }

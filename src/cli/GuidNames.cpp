@@ -2,7 +2,7 @@
 
 #include "cli/Diagnostics.h"
 #include "cli/StoreChoice.h"
-#include "cli/StoreFile.h"
+#include "store/StoreSession.h"
 #include "codebase/GuidScanner.h"
 #include "store/EntryRules.h"
 
@@ -43,7 +43,7 @@ std::optional<tbcode::KnownGuid> GuidNamer::Find(const std::string& digits)
         FStoreRead = true;
         try {
             if (!FStore.path.empty() && StoreThere(FStore)) {
-                for (const StoredEntry& e : StoreFile(FStore, StoreFile::Access::Read).Entries()) {
+                for (const tbstore::StoredEntry& e : tbstore::StoreSession(FStore, tbstore::Access::Read).Entries()) {
                     const std::string name = e.description.empty() ? "(no description)" : e.description;
                     FStored.try_emplace(tbstore::GuidKey(e.guid), tbcode::KnownGuid{name, "stored under ID " + e.id});
                 }

@@ -1,11 +1,38 @@
 #include "cli/StoreChoice.h"
 
 #include "cli/Commands.h"
+#include "cli/Diagnostics.h"
 #include "store/StoreSession.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace tbcli {
 
 const OptionSpec kStoreOption{"store", true};
+const OptionSpec kWaitOption{"wait", true};
+
+int LockWaitMs(const ParsedArgs& parsed)
+{
+    const auto value = parsed.Value("wait");
+    if (!value)
+        return kDefaultLockWaitMs;
+    char* end = nullptr;
+    const double seconds = std::strtod(value->c_str(), &end);
+    // At most an hour: a longer wait is a mistake, not a plan.
+    if (value->empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 3600 ||
+        !std::isdigit(static_cast<unsigned char>((*value)[0])))
+        throw UsageError{"--wait takes a number of seconds from 0 to 3600, not " + Quoted(*value)};
+    return int(std::lround(seconds * 1000));
+}
+
+ydf::OpenOptions WaitOptions(const ParsedArgs& parsed)
+{
+    ydf::OpenOptions options;
+    options.lockWaitMs = LockWaitMs(parsed);
+    return options;
+}
 
 tbstore::StoreLocation StorePath(const ParsedArgs& parsed)
 {

@@ -2,11 +2,24 @@
 // Which store file a command works on: the one named with --store, or the
 // window's own in the user's data folder.
 #include "cli/CommandLine.h"
+#include "datafile/Ydf.h"
 #include "store/StoreLocation.h"
 
 namespace tbcli {
 
 extern const OptionSpec kStoreOption;
+
+// --wait SECONDS of the store commands: how long a writer waits for another
+// writer (the window, say) to let go of the file, and a reader for a
+// compaction or an index write. 0: fail at once (a wait for the index alone
+// still lasts up to a second).
+extern const OptionSpec kWaitOption;
+constexpr int kDefaultLockWaitMs = 2000;
+// The wait asked for with --wait, in milliseconds; UsageError when it is not
+// a number of seconds.
+int LockWaitMs(const ParsedArgs& parsed);
+// The store's open options with that wait.
+ydf::OpenOptions WaitOptions(const ParsedArgs& parsed);
 
 // The store named with --store, or the window's own. Only the window's own
 // store is made when it is missing; before that, reading it finds nothing.

@@ -11,23 +11,28 @@
 #include "cli/HeaderExport.h"
 #include "cli/Output.h"
 #include "cli/GuidNames.h"
+#include "cli/EntrySource.h"
 #include "cli/StoreChoice.h"
-#include "cli/StoreFile.h"
 #include "cli/TextFold.h"
 #include "datafile/Guiddatafile.h"
+#include "datafile/KeyOrder.h"
 #include "datafile/YdfFormat.h"
+#include "guid/GuidChars.h"
 
 #include "platform/file/WholeFile.h"
 #include "platform/uuid/GuidMaker.h"
 #include "store/EntryRules.h"
+#include "store/StoreSession.h"
 #include "store/StoreLocation.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <numeric>
+#include <optional>
 #include <unordered_map>
 
 namespace tbcli {
@@ -38,13 +43,15 @@ const OptionSpec kAllowDuplicateOption{"allow-duplicate", false};
 
 using tbstore::CheckDescription;
 using tbstore::CheckId;
+using tbstore::Access;
 using tbstore::StoreLocation;
+using tbstore::StoreSession;
 
-StoredEntries ReadEntries(const StoreLocation& location, int lockWaitMs)
+StoredEntries ReadEntries(const StoreLocation& location, const ParsedArgs& parsed)
 {
     if (!StoreThere(location))
         return {};
-    return StoreFile(location, StoreFile::Access::Read, lockWaitMs).Entries();
+    return StoreSession(location, Access::Read, WaitOptions(parsed)).Entries();
 }
 
 void NoOperands(const ParsedArgs& parsed)
@@ -161,6 +168,160 @@ bool PrintLibraryName(const std::string& digits, bool lower)
     return true;
 }
 
+// What import keeps of an entry between its check and its storing: its key
+// and its GUID's bytes (24 bytes, where the entry's texts take a hundred).
+struct ImportKey {
+    char id[TGuidDataFile::kKeyWidth] = {}; // store bytes, zero-terminated
+    std::array<unsigned char, 16> guid{};
+    bool operator==(const ImportKey& other) const
+    {
+        return std::memcmp(id, other.id, sizeof id) == 0 && guid == other.guid;
+    }
+    std::string Id() const { return tbstore::FromStoreText(id, sizeof id); }
+    std::string Guid() const
+    {
+        char text[36];
+        tb::GuidBytesToText(guid.data(), text);
+        return std::string(text, sizeof text);
+    }
+};
+
+// More entries than a store file can hold are refused before they cost memory.
+constexpr std::size_t kMostEntries = std::size_t((ydf::kMaxFileSize - ydf::kHeaderSize) /
+                                                 (ydf::EntrySize(TGuidDataFile::kKeyType) + TStoredGuid::kSize));
+
+// At most one entry for every 39 bytes of the file (the shortest CSV line).
+std::size_t KeyCountBound(std::FILE* in)
+{
+    const long size = std::fseek(in, 0, SEEK_END) == 0 ? std::ftell(in) : -1;
+    std::rewind(in);
+    return size > 0 ? std::size_t(size / 39 + 1) : 0;
+}
+
+// --json, --csv, the file's extension, or else its first character.
+bool ImportsJson(const ParsedArgs& parsed, const std::string& file, std::FILE* in)
+{
+    if (parsed.Has("json") || parsed.Has("csv"))
+        return parsed.Has("json");
+    const auto endsWith = [&](const char* ext) {
+        const std::size_t n = std::strlen(ext);
+        return file.size() >= n && FoldCase(file.substr(file.size() - n)) == ext;
+    };
+    if (endsWith(".json") || endsWith(".csv"))
+        return endsWith(".json");
+    std::rewind(in);
+    EntrySource source(in);
+    int c;
+    do
+        c = source.sbumpc();
+    while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+    return c == '[' || c == '{';
+}
+
+// The entry numbered `count` + 1 checked: its ID, description and GUID. Its
+// GUID is left in the plain form it is stored in.
+ImportKey CheckedImport(const std::string& file, std::size_t count, StoredEntry& e)
+{
+    if (count == kMostEntries)
+        throw CommandFailure{file + ": more than " + std::to_string(kMostEntries) +
+                             " entries, more than a store file can hold; nothing was imported"};
+    const std::string where = file + ": entry " + std::to_string(count + 1) + " (ID " + Quoted(e.id) + "): ";
+    if (const auto why = CheckId(e.id))
+        throw CommandFailure{where + *why + "; nothing was imported"};
+    if (const auto why = CheckDescription(e.description))
+        throw CommandFailure{where + *why + "; nothing was imported"};
+    const GuidReading reading = ReadGuidText(e.guid);
+    if (!reading.accepted)
+        throw CommandFailure{where + "the GUID " + Quoted(e.guid) + " is refused: " + reading.why +
+                             "; nothing was imported"};
+    e.guid = GuidToPlain(reading.digits);
+    ImportKey key;
+    const std::string id = tbstore::KeyOf(e.id);
+    std::memcpy(key.id, id.data(), id.size());
+    key.guid = guidchars::OctetsOf(reading.digits);
+    return key;
+}
+
+bool KeyBefore(const ImportKey& a, const ImportKey& b)
+{
+    return CompareTextKeys(a.id, b.id) < 0;
+}
+
+// The entries' numbers ordered by their IDs as the store file orders its keys
+// (letter case ignored, "ae" and "æ" one key), in file order among equal IDs.
+std::vector<std::uint32_t> ByKey(const std::vector<ImportKey>& keys)
+{
+    std::vector<std::uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](std::uint32_t a, std::uint32_t b) { return KeyBefore(keys[a], keys[b]); });
+    return order;
+}
+
+// Refuses the first entry whose ID an earlier entry has (the store file's key
+// comparison).
+void RefuseIdsTwice(const std::string& file, const std::vector<ImportKey>& keys)
+{
+    const std::vector<std::uint32_t> order = ByKey(keys);
+    std::optional<std::uint32_t> first;
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (!KeyBefore(keys[order[i - 1]], keys[order[i]]) && (!first || order[i] < *first))
+            first = order[i];
+    if (first)
+        throw CommandFailure{file + ": entry " + std::to_string(*first + 1) + " (ID " + Quoted(keys[*first].Id()) +
+                             "): the ID is in the file twice; nothing was imported"};
+}
+
+// Refuses the first entry whose GUID is already stored under another ID, or
+// is held by an earlier entry. An entry that --replace replaces does not count.
+void RefuseGuidsTwice(const std::string& file, const std::vector<ImportKey>& keys, StoreSession& store, bool replace)
+{
+    const std::vector<std::uint32_t> byId = ByKey(keys);
+    const auto inFile = [&](const std::string& id) {
+        ImportKey probe;
+        const std::string key = tbstore::KeyOf(id);
+        std::memcpy(probe.id, key.data(), key.size());
+        return std::binary_search(byId.begin(), byId.end(), std::uint32_t(keys.size()),
+                                  [&](std::uint32_t a, std::uint32_t b) {
+                                      return KeyBefore(a == keys.size() ? probe : keys[a],
+                                                       b == keys.size() ? probe : keys[b]);
+                                  });
+    };
+    std::unordered_map<std::string, std::string> stored; // GUID key: ID
+    for (const StoredEntry& e : store.Entries())
+        if (!replace || !inFile(e.id))
+            stored.try_emplace(tbstore::GuidKey(e.guid), e.id);
+
+    std::vector<std::uint32_t> byGuid(keys.size());
+    std::iota(byGuid.begin(), byGuid.end(), 0u);
+    std::stable_sort(byGuid.begin(), byGuid.end(),
+                     [&keys](std::uint32_t a, std::uint32_t b) { return keys[a].guid < keys[b].guid; });
+    // The first entry that meets a GUID held before it, and who holds it.
+    std::optional<std::uint32_t> first;
+    std::string holder;
+    bool holderStored = false;
+    for (std::size_t i = 0; i < byGuid.size(); ++i) {
+        const std::uint32_t at = byGuid[i];
+        if (first && at > *first)
+            continue;
+        const auto held = stored.find(tbstore::GuidKey(keys[at].Guid()));
+        const bool earlier = i > 0 && keys[byGuid[i - 1]].guid == keys[at].guid;
+        if (held == stored.end() && !earlier)
+            continue;
+        first = at;
+        holderStored = held != stored.end();
+        // The GUID's first entry in the file, unless the store has it.
+        std::size_t head = i;
+        while (head > 0 && keys[byGuid[head - 1]].guid == keys[at].guid)
+            --head;
+        holder = holderStored ? held->second : keys[byGuid[head]].Id();
+    }
+    if (first)
+        throw CommandFailure{file + ": the GUID " + keys[*first].Guid() + " of ID " + Quoted(keys[*first].Id()) +
+                             " is " + (holderStored ? "already stored" : "in the file too") + " under ID " +
+                             Quoted(holder) + " (--allow-duplicate stores it again); nothing was imported"};
+}
+
 } // namespace
 
 int CmdList(const Args& args)
@@ -169,7 +330,7 @@ int CmdList(const Args& args)
         ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, kLowerOption});
     NoOperands(parsed);
     const ListStyle style = ListStyleOption(parsed);
-    PrintEntries(ReadEntries(StorePath(parsed), LockWaitMs(parsed)), style, parsed);
+    PrintEntries(ReadEntries(StorePath(parsed), parsed), style, parsed);
     return kExitOk;
 }
 
@@ -189,7 +350,7 @@ int CmdFind(const Args& args)
     const StoreLocation location = StorePath(parsed);
     StoredEntries found;
     if (StoreThere(location)) {
-        StoreFile store(location, StoreFile::Access::Read, LockWaitMs(parsed));
+        StoreSession store(location, Access::Read, WaitOptions(parsed));
         // The ID straight by its key; descriptions and GUIDs need every entry.
         const bool byId = !CheckId(wanted) && store.Find(wanted).has_value();
         const bool guid = reading.accepted || CouldBeGuid(wanted);
@@ -215,7 +376,7 @@ int CmdShow(const Args& args)
     const StoreLocation location = StorePath(parsed);
     std::optional<StoredEntry> entry;
     if (StoreThere(location))
-        entry = StoreFile(location, StoreFile::Access::Read, LockWaitMs(parsed)).Find(id);
+        entry = StoreSession(location, Access::Read, WaitOptions(parsed)).Find(id);
     if (!entry)
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     entry->guid = RenderGuid(form, GuidToPlain(entry->guid), parsed.Has("lower"));
@@ -237,7 +398,7 @@ int CmdAdd(const Args& args)
         if (const auto why = CheckId(*id))
             throw CommandFailure{*why + "; nothing was stored"};
     }
-    StoreFile store(StorePath(parsed), StoreFile::Access::Write, LockWaitMs(parsed));
+    StoreSession store(StorePath(parsed), Access::Write, WaitOptions(parsed));
     if (id) {
         if (store.Find(*id))
             throw CommandFailure{"an entry with ID " + Quoted(*id) + " is already stored; nothing was stored"};
@@ -263,7 +424,7 @@ int CmdDelete(const Args& args)
     if (!tbstore::StoreSession::Exists(location.path))
         throw CommandFailure{location.isDefault ? "no GUID is stored under ID " + Quoted(id)
                                                 : "there is no store file " + location.path};
-    StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));
+    StoreSession store(location, Access::Write, WaitOptions(parsed));
     if (!store.Remove(id))
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     store.Close();
@@ -279,7 +440,7 @@ int CmdExport(const Args& args)
     const int chosen = int(parsed.Has("json")) + int(parsed.Has("csv")) + int(parsed.Has("header"));
     if (chosen != 1)
         throw UsageError{"choose exactly one of --json, --csv and --header"};
-    StoredEntries entries = ReadEntries(StorePath(parsed), LockWaitMs(parsed));
+    StoredEntries entries = ReadEntries(StorePath(parsed), parsed);
     if (parsed.Has("lower"))
         LowerGuids(entries);
     const std::string text = parsed.Has("json")  ? EntriesToJson(entries)
@@ -305,83 +466,49 @@ int CmdImport(const Args& args)
     if (parsed.Has("json") && parsed.Has("csv"))
         throw UsageError{"--json and --csv exclude each other"};
     const StoreLocation location = StorePath(parsed);
-    const std::string text = ReadWholeFile(file);
-
-    bool json = parsed.Has("json");
-    if (!json && !parsed.Has("csv")) {
-        auto endsWith = [&](const char* ext) {
-            const std::size_t n = std::strlen(ext);
-            return file.size() >= n && FoldCase(file.substr(file.size() - n)) == ext;
-        };
-        if (endsWith(".json"))
-            json = true;
-        else if (!endsWith(".csv")) {
-            const auto first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-            json = first != std::string::npos && (text[first] == '[' || text[first] == '{');
+    // Read twice: checked whole first, stored after. Only what the checks
+    // need is kept meanwhile, so a large file costs little memory.
+    const RereadableFile input = OpenRereadable(file);
+    const bool json = ImportsJson(parsed, file, input.get());
+    const auto read = [&](const std::function<void(StoredEntry&&)>& visit) {
+        std::rewind(input.get());
+        EntrySource in(input.get());
+        try {
+            json ? ReadJsonEntries(in, visit) : ReadCsvEntries(in, visit);
+        } catch (const EntryFormatError& e) {
+            throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
         }
-    }
+    };
+
     // Every entry is checked before the store is touched, each as soon as it
     // is read: a bad file is refused at its first bad entry.
-    // Duplicates as the store file sees them: IDs that are one key ("ae" and "æ").
-    StoredEntries entries;
-    std::set<std::string, tbstore::KeyLess> seen;
-    // More entries than a store file can hold are refused before they cost memory.
-    const std::size_t most = std::size_t((ydf::kMaxFileSize - ydf::kHeaderSize) /
-                                         (ydf::EntrySize(TGuidDataFile::kKeyType) + TStoredGuid::kSize));
-    const auto accept = [&](StoredEntry&& e) {
-        if (entries.size() == most)
-            throw CommandFailure{file + ": more than " + std::to_string(most) +
-                                 " entries, more than a store file can hold; nothing was imported"};
-        const std::string where = file + ": entry " + std::to_string(entries.size() + 1) + " (ID " + Quoted(e.id) + "): ";
-        if (const auto why = CheckId(e.id))
-            throw CommandFailure{where + *why + "; nothing was imported"};
-        if (const auto why = CheckDescription(e.description))
-            throw CommandFailure{where + *why + "; nothing was imported"};
-        const GuidReading reading = ReadGuidText(e.guid);
-        if (!reading.accepted)
-            throw CommandFailure{where + "the GUID " + Quoted(e.guid) + " is refused: " + reading.why +
-                                 "; nothing was imported"};
-        e.guid = GuidToPlain(reading.digits);
-        if (!seen.insert(e.id).second)
-            throw CommandFailure{where + "the ID is in the file twice; nothing was imported"};
-        entries.push_back(std::move(e));
-    };
-    try {
-        if (json)
-            ReadJsonEntries(text, accept);
-        else
-            ReadCsvEntries(text, accept);
-    } catch (const EntryFormatError& e) {
-        throw CommandFailure{file + ": " + e.what + "; nothing was imported"};
-    }
+    std::vector<ImportKey> keys;
+    keys.reserve(std::min(KeyCountBound(input.get()), kMostEntries));
+    read([&](StoredEntry&& e) { keys.push_back(CheckedImport(file, keys.size(), e)); });
+    RefuseIdsTwice(file, keys);
 
-    StoreFile store(location, StoreFile::Access::Write, LockWaitMs(parsed));
-    if (!parsed.Has("replace")) {
-        for (const StoredEntry& e : entries)
-            if (store.Find(e.id))
-                throw CommandFailure{file + ": an entry with ID " + Quoted(e.id) +
+    StoreSession store(location, Access::Write, WaitOptions(parsed));
+    if (!parsed.Has("replace"))
+        for (const ImportKey& k : keys)
+            if (store.Find(k.Id()))
+                throw CommandFailure{file + ": an entry with ID " + Quoted(k.Id()) +
                                      " is already stored (--replace replaces it); nothing was imported"};
-    }
-    if (!parsed.Has("allow-duplicate")) {
-        // A GUID already stored under another ID, or twice in the file. An
-        // entry that --replace replaces does not count.
-        std::unordered_map<std::string, std::pair<std::string, bool>> held; // GUID key: ID, stored
-        for (const StoredEntry& e : store.Entries())
-            if (!parsed.Has("replace") || !seen.count(e.id))
-                held.try_emplace(tbstore::GuidKey(e.guid), e.id, true);
-        for (const StoredEntry& e : entries) {
-            const auto [it, added] = held.try_emplace(tbstore::GuidKey(e.guid), e.id, false);
-            if (!added)
-                throw CommandFailure{file + ": the GUID " + e.guid + " of ID " + Quoted(e.id) + " is " +
-                                     (it->second.second ? "already stored" : "in the file too") + " under ID " +
-                                     Quoted(it->second.first) +
-                                     " (--allow-duplicate stores it again); nothing was imported"};
-        }
-    }
-    for (const StoredEntry& e : entries)
+    if (!parsed.Has("allow-duplicate"))
+        RefuseGuidsTwice(file, keys, store, parsed.Has("replace"));
+
+    // The file read again, entry by entry into the store. A file that changed
+    // meanwhile is refused, and the store keeps the state of its last close.
+    std::size_t stored = 0;
+    read([&](StoredEntry&& e) {
+        if (stored == keys.size() || !(CheckedImport(file, stored, e) == keys[stored]))
+            throw CommandFailure{file + " changed while it was imported; nothing was imported"};
         store.Put(e);
+        ++stored;
+    });
+    if (stored != keys.size())
+        throw CommandFailure{file + " changed while it was imported; nothing was imported"};
     store.Close();
-    Status(std::to_string(entries.size()) + (entries.size() == 1 ? " entry" : " entries") + " imported");
+    Status(std::to_string(stored) + (stored == 1 ? " entry" : " entries") + " imported");
     return kExitOk;
 }
 

@@ -3,7 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/Output.h"
-#include "cli/StoreFile.h"
+#include "store/StoreError.h"
 #include "Version.h"
 
 #include <cerrno>
@@ -93,8 +93,8 @@ int main(int argc, char** argv)
     } catch (const CommandFailure& e) {
         Complain(e.what);
         return kExitFailed;
-    } catch (const StoreError& e) {
-        Complain(e.what);
+    } catch (const tbstore::StoreError& e) {
+        Complain(tbstore::StoreErrorText(e));
         return kExitFailed;
     } catch (const std::exception& e) {
         Complain(e.what());

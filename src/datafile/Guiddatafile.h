@@ -54,6 +54,8 @@ class TGuidDataFile : public CYdf {
 public:
     // The store file's key type: text keys of up to 7 characters.
     static constexpr int16_t kKeyType = 3;
+    // A key's bytes with their terminating zero.
+    static constexpr int32_t kKeyWidth = ydf::KeyWidth(kKeyType);
 
     explicit TGuidDataFile(const char* path, const ydf::OpenOptions& options = {});
     ~TGuidDataFile() override;

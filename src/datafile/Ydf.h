@@ -154,7 +154,7 @@ private:
 
     std::string m_path;    // as given
     std::string m_target;  // the file it names, symbolic links resolved
-    std::array<uint8_t, 356> m_header{};
+    std::array<uint8_t, ydf::kHeaderSize> m_header{};
     ydf::KeyIndex m_index;
     std::vector<uint8_t> m_diskImage;  // header and index as they stand on disk
     std::unique_ptr<tbfile::File> m_file;

@@ -98,7 +98,7 @@ void CYdf::CompactFile()
         next += length;
         largest = std::max(largest, length);
     }
-    std::array<uint8_t, 356> header = m_header;
+    std::array<uint8_t, kHeaderSize> header = m_header;
     PutI32(header.data() + kOffLargest, largest);
     std::vector<uint8_t> image(size_t(indexEnd), 0);
     std::memcpy(image.data(), header.data(), size_t(kHeaderSize));

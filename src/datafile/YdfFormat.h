@@ -25,12 +25,12 @@ inline constexpr int kOffLargest = 92;
 inline constexpr int kOffFlags = 96;
 
 // Key width and index entry size of a key type; 0 for unknown types.
-inline int32_t KeyWidth(int32_t keyType)
+inline constexpr int32_t kKeyWidths[] = {0, 4, 4, 8, 16, 32, 64, 128, 256, 384, 512};
+constexpr int32_t KeyWidth(int32_t keyType)
 {
-    static const int32_t widths[] = {0, 4, 4, 8, 16, 32, 64, 128, 256, 384, 512};
-    return keyType >= 1 && keyType <= 10 ? widths[keyType] : 0;
+    return keyType >= 1 && keyType <= 10 ? kKeyWidths[keyType] : 0;
 }
-inline int32_t EntrySize(int32_t keyType)
+constexpr int32_t EntrySize(int32_t keyType)
 {
     return keyType >= 1 && keyType <= 10 ? KeyWidth(keyType) + 8 : 0;
 }

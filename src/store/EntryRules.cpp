@@ -2,6 +2,7 @@
 
 #include "datafile/Cp1252.h"
 #include "datafile/KeyOrder.h"
+#include "store/StoreSettings.h"
 #include "store/StoredEntry.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ std::optional<std::string> CheckId(const std::string& id)
         return "the ID holds a character that Windows-1252 cannot hold";
     if (bytes.size() > kMaxIdLength)
         return "the ID is " + std::to_string(bytes.size()) + " characters long; at most 7 fit";
-    if (bytes[0] == '~')
+    if (IsSettingKey(bytes.c_str()))
         return "an ID cannot begin with '~' (such keys hold Tallybox's settings)";
     for (unsigned char c : bytes)
         if (IsControl(c))

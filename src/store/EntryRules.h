@@ -2,6 +2,7 @@
 // The rules of the stored entries, the same for the window and the command
 // line tool: which IDs and descriptions the store file can keep, the order of
 // the stored list, and the ID proposed for a new entry.
+#include "datafile/Guiddatafile.h"
 #include "store/StoredEntry.h"
 
 #include <cstddef>
@@ -11,7 +12,8 @@
 
 namespace tbstore {
 
-constexpr std::size_t kMaxIdLength = 7;
+// An ID is a key of the store file.
+constexpr std::size_t kMaxIdLength = std::size_t(TGuidDataFile::kKeyWidth) - 1;
 constexpr std::size_t kMaxDescriptionLength = 47;
 
 // Why `id` (UTF-8) cannot name a stored GUID, or nothing when it can: 1 to 7

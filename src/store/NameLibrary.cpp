@@ -247,8 +247,8 @@ void WriteNameLibrary(const std::string& path, const std::vector<GuidName>& name
     PutAt(file, 32, file.size() - records, 8);
 
     const std::string folder = tbfile::FolderOf(path);
-    if (!tbfile::MakePrivateFolders(folder))
-        throw NameLibraryError("the folder " + folder + " cannot be made: " + std::strerror(errno));
+    if (const int32_t error = tbfile::MakePrivateFolders(folder))
+        throw NameLibraryError("the folder " + folder + " cannot be made: " + tbfile::ErrorText(error));
     if (const auto why = tbfile::WriteFileWhole(path, file, 0600))
         throw NameLibraryError("the name library " + path + " cannot be written: " + *why);
 }
@@ -256,8 +256,8 @@ void WriteNameLibrary(const std::string& path, const std::vector<GuidName>& name
 NameLibraryWriter::NameLibraryWriter(const std::string& path, int waitMs) : FPath(path)
 {
     const std::string folder = tbfile::FolderOf(path);
-    if (!tbfile::MakePrivateFolders(folder))
-        throw NameLibraryError("the folder " + folder + " cannot be made: " + std::strerror(errno));
+    if (const int32_t error = tbfile::MakePrivateFolders(folder))
+        throw NameLibraryError("the folder " + folder + " cannot be made: " + tbfile::ErrorText(error));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         tbfile::OpenResult lock =

@@ -2,25 +2,12 @@
 
 #include "platform/ProgramFile.h"
 #include "platform/SpecialFolders.h"
-
-#include <unistd.h>
+#include "platform/file/FileLayer.h"
 
 namespace tbstore {
 
 const char* const kStoreFileName = "StoredGuids.ydf";
 const char* const kWindowProgramName = "Tallybox";
-
-namespace {
-
-std::string FolderOfFile(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-} // namespace
 
 StoreLocation DefaultStoreLocation(const std::string& programBaseName, const std::string& programFolder)
 {
@@ -40,13 +27,17 @@ StoreLocation DefaultStoreLocation(const std::string& programBaseName, const std
 
 StoreLocation NamedStoreLocation(const std::string& path)
 {
-    return {path, FolderOfFile(path), false};
+    return {path, tbfile::FolderOf(path), false};
 }
 
 std::string WindowProgramFolder()
 {
     const std::string folder = ProgramFolder();
-    if (folder.empty() || access((folder + kWindowProgramName).c_str(), X_OK) == 0)
+    if (folder.empty())
+        return folder;
+    constexpr unsigned kRunnable = 0111;
+    const tbfile::PathInfo window = tbfile::InspectFollowed(tbfile::RealFiles(), folder + kWindowProgramName);
+    if (window.kind == tbfile::PathKind::Regular && (window.mode & kRunnable))
         return folder;
     return folder + "../lib/tallybox/";
 }

@@ -3,8 +3,8 @@
 #include "datafile/Guiddatafile.h"
 #include "platform/file/PrivateFolder.h"
 #include "store/EntryRules.h"
+#include "store/StoreSettings.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace tbstore {
@@ -18,20 +18,7 @@ tbfile::FileLayer& FilesOf(const ydf::OpenOptions& options)
 
 bool IsFolder(tbfile::FileLayer& files, const std::string& path)
 {
-    tbfile::PathInfo info = files.Inspect(path);
-    if (info.kind == tbfile::PathKind::Link) {
-        const auto resolved = files.Resolve(path);
-        info = resolved.ok() ? files.Inspect(resolved.value) : tbfile::PathInfo{};
-    }
-    return info.kind == tbfile::PathKind::Folder;
-}
-
-// what: said of the folder after "the store file", may be empty.
-void RefuseUnsafeFolder(const std::string& folder, const std::string& what)
-{
-    if (const auto problem = tbfile::PrivateFolderProblem(folder))
-        throw StoreRefused("the folder " + folder + " is not safe for the store file" + what + ": " + *problem +
-                           "; it must belong to you and be writable by you alone");
+    return tbfile::InspectFollowed(files, path).kind == tbfile::PathKind::Folder;
 }
 
 // The folder must be there (made when the store is the program's own) and
@@ -40,15 +27,27 @@ void PrepareFolder(tbfile::FileLayer& files, const StoreLocation& location, Acce
 {
     if (!IsFolder(files, location.folder)) {
         if (!location.isDefault)
-            throw StoreRefused("the folder " + location.folder + " of the store file " + location.path +
-                               " does not exist");
-        if (access == Access::Write && !tbfile::MakePrivateFolders(location.folder))
-            throw StoreRefused("the folder " + location.folder + " cannot be made: " + std::strerror(errno));
+            throw StoreRefused(location.path, "the folder " + location.folder + " of the store file " +
+                                                  location.path + " does not exist");
+        if (access == Access::Write)
+            if (const int32_t error = tbfile::MakePrivateFolders(location.folder, files))
+                throw StoreRefused(location.path, "the folder " + location.folder +
+                                                      " cannot be made: " + tbfile::ErrorText(error));
     }
-    RefuseUnsafeFolder(location.folder, "");
+    RefuseUnsafeFolder(files, location.path, location.folder, "");
 }
 
 } // namespace
+
+void RefuseUnsafeFolder(tbfile::FileLayer& files, const std::string& path, const std::string& folder,
+                        const std::string& what)
+{
+    if (const auto problem = tbfile::PrivateFolderProblem(folder, files))
+        throw StoreRefused(path,
+                           "the folder " + folder + " is not safe for the store file" + what + ": " + *problem +
+                               "; it must belong to you and be writable by you alone",
+                           StoreErrorKind::UnsafeFolder);
+}
 
 std::string CheckedStoreFile(tbfile::FileLayer& files, const std::string& path)
 {
@@ -58,19 +57,20 @@ std::string CheckedStoreFile(tbfile::FileLayer& files, const std::string& path)
         const auto resolved = files.Resolve(path);
         if (!resolved.ok()) {
             if (resolved.error == tbfile::kErrFileNotFound || resolved.error == tbfile::kErrPathNotFound)
-                throw StoreRefused("the store file " + path + " is a symbolic link that points nowhere");
-            throw StoreRefused("the store file " + path + " is a symbolic link that cannot be followed: " +
-                               tbfile::ErrorText(resolved.error));
+                throw StoreRefused(path, "the store file " + path + " is a symbolic link that points nowhere");
+            throw StoreRefused(path, "the store file " + path + " is a symbolic link that cannot be followed: " +
+                                         tbfile::ErrorText(resolved.error));
         }
         target = resolved.value;
-        RefuseUnsafeFolder(tbfile::FolderOf(target), " (the store link " + path + " points into it)");
+        RefuseUnsafeFolder(files, path, tbfile::FolderOf(target), " (the store link " + path + " points into it)");
         info = files.Inspect(target);
     }
     if (info.kind == tbfile::PathKind::Folder || info.kind == tbfile::PathKind::Other ||
         info.kind == tbfile::PathKind::Link)
-        throw StoreRefused("the store file " + path + " is not a regular file");
+        throw StoreRefused(path, "the store file " + path + " is not a regular file");
     if (info.exists() && !info.mine)
-        throw StoreRefused("the store file " + target + " belongs to another user; a store file must be your own");
+        throw StoreRefused(path,
+                           "the store file " + target + " belongs to another user; a store file must be your own");
     return target;
 }
 
@@ -78,8 +78,8 @@ namespace {
 
 [[noreturn]] void ThrowReadFailure(const std::string& path, const CYdfException& e)
 {
-    throw StoreReadFailure("reading the store file " + path + " failed: " + e.Text() + " (error " +
-                           std::to_string(e.Code()) + ")");
+    throw StoreReadFailure(path, "reading the store file " + path + " failed: " + e.Text() + " (error " +
+                                     std::to_string(e.Code()) + ")");
 }
 
 } // namespace
@@ -95,25 +95,32 @@ std::string KeyOf(const std::string& id)
 StoreSession::StoreSession(const StoreLocation& location, Access access, const ydf::OpenOptions& options)
     : FLocation(location), FAccess(access)
 {
-    if (location.path.empty())
-        throw StoreRefused("the user's data folder is unknown");
-    if (access == Access::Read && !location.isDefault && !Exists(location.path))
-        throw StoreRefused("there is no store file " + location.path);
+    const StoreWork work = access == Access::Write ? StoreWork::Opening : StoreWork::Reading;
     tbfile::FileLayer& files = FilesOf(options);
-    PrepareFolder(files, location, access);
-    const std::string target = CheckedStoreFile(files, location.path);
-    if (access == Access::Write) {
-        FFile = std::make_unique<TGuidDataFile>(target.c_str(), options);
-    } else {
-        FFile = std::make_unique<TGuidDataFile>(nullptr, options);
-        FFile->Open(target.c_str(), TGuidDataFile::kKeyType, OPEN_EXISTING,
-                    int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
+    try {
+        if (location.path.empty())
+            throw StoreRefused(location.path, "the user's data folder is unknown");
+        if (access == Access::Read && !location.isDefault && !files.Inspect(location.path).exists())
+            throw StoreRefused(location.path, "there is no store file " + location.path);
+        PrepareFolder(files, location, access);
+        const std::string target = CheckedStoreFile(files, location.path);
+        if (access == Access::Write) {
+            FFile = std::make_unique<TGuidDataFile>(target.c_str(), options);
+        } else {
+            FFile = std::make_unique<TGuidDataFile>(nullptr, options);
+            FFile->Open(target.c_str(), TGuidDataFile::kKeyType, OPEN_EXISTING,
+                        int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
+        }
+    } catch (const StoreError& e) {
+        throw StoreRefused(e.Path(), e.what(), e.Kind(), work);
+    } catch (const CYdfException& e) {
+        throw StoreErrorOf(e, location.path, work);
     }
 }
 
 StoreSession::~StoreSession()
 {
-    if (FFile && (FChanged || FAccess == Access::Read))
+    if (FFile)
         FFile->Abandon();
 }
 
@@ -131,11 +138,18 @@ std::vector<std::string> StoreSession::Keys()
 
 void StoreSession::VisitKeys(const std::function<void(const char* key, std::size_t length)>& visit)
 {
-    char key[8] = {};
+    char key[TGuidDataFile::kKeyWidth] = {};
     FFile->KeyCursor = 0;
     while (FFile->GetNextKey(key, sizeof key))
-        if (key[0] != '~')
+        if (!IsSettingKey(key))
             visit(key, strnlen(key, sizeof key));
+}
+
+std::vector<std::string> StoreSession::Ids()
+{
+    std::vector<std::string> ids;
+    VisitKeys([&ids](const char* key, std::size_t length) { ids.push_back(FromStoreText(key, length)); });
+    return ids;
 }
 
 StoredEntries StoreSession::Entries()
@@ -161,7 +175,7 @@ namespace {
 std::optional<std::string> ExactKey(const std::string& id)
 {
     const std::string key = ToStoreText(id);
-    if (key.empty() || key.size() > kMaxIdLength || key[0] == '~')
+    if (key.empty() || key.size() > kMaxIdLength || IsSettingKey(key.c_str()))
         return std::nullopt;
     return key;
 }
@@ -203,8 +217,11 @@ void StoreSession::Put(const StoredEntry& entry)
 {
     TStoredGuid record;
     FillRecord(entry, record);
-    FChanged = true;
-    FFile->WriteStoredGuid(KeyOf(entry.id).c_str(), record);
+    try {
+        FFile->WriteStoredGuid(KeyOf(entry.id).c_str(), record);
+    } catch (const CYdfException& e) {
+        throw StoreErrorOf(e, FLocation.path, StoreWork::Writing);
+    }
 }
 
 bool StoreSession::Remove(const std::string& id)
@@ -212,20 +229,29 @@ bool StoreSession::Remove(const std::string& id)
     const auto key = ExactKey(id);
     if (!key)
         return false;
-    FChanged = true;
-    return FFile->DeleteData(key->c_str());
+    try {
+        return FFile->DeleteData(key->c_str());
+    } catch (const CYdfException& e) {
+        throw StoreErrorOf(e, FLocation.path, StoreWork::Writing);
+    }
 }
 
 void StoreSession::Close()
 {
-    FChanged = false;
-    FFile->Close();
+    // Closed, or failed with the file as its message says: never abandoned after.
+    const std::unique_ptr<TGuidDataFile> file = std::move(FFile);
+    try {
+        file->Close();
+    } catch (const CYdfException& e) {
+        throw StoreErrorOf(e, FLocation.path, StoreWork::Closing);
+    }
 }
 
 void StoreSession::Abandon()
 {
-    FChanged = false;
-    FFile->Abandon();
+    if (FFile)
+        FFile->Abandon();
+    FFile.reset();
 }
 
 } // namespace tbstore

@@ -4,13 +4,13 @@
 // go on writing). Reads and writes stored entries by their ID; the window's
 // own settings are reached through File().
 #include "datafile/Ydf.h"
+#include "store/StoreError.h"
 #include "store/StoreLocation.h"
 #include "store/StoredEntry.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,35 +21,20 @@ namespace tbstore {
 
 enum class Access { Read, Write };
 
-// A store refused before its file is opened: its folder (or the folder of the
-// file a store link points to) is not safe, the file is not a regular file of
-// the user's, or a store the user named (or its folder) does not exist.
-// what() names the path.
-class StoreRefused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A stored record could not be read (an input or output error, or a file
-// shorter than its index says). what() names the file and the cause.
-class StoreReadFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class StoreSession {
 public:
     // Write: the file is created when missing; the default location's folders
     // are made (private) on demand, a named store's folder must exist.
     // Read: the file must exist.
     // An existing folder must belong to the user and be writable by nobody else.
-    // Throws StoreRefused, or CYdfException from the store file itself.
-    // options: the file layer to use (default: the real one) and how long a
-    // writer waits for another program to let go of the file.
+    // Throws StoreError: StoreRefused for the rules above, the kind of the
+    // data file's failure otherwise (in use, with its holder; not a store).
+    // options: the file layer to use (default: the real one) and how long to
+    // wait for another program to let go of the file.
     StoreSession(const StoreLocation& location, Access access, const ydf::OpenOptions& options = {});
-    // A reader, and a writer that changed records but did not get to Close()
-    // (it failed half-way), are abandoned: nothing is written back, so the file
-    // keeps the state of its last close.
+    // A session that did not get to Close() (a reader, a writer that was
+    // refused or failed half-way) is abandoned: nothing is written back, so
+    // the file keeps the state of its last close.
     ~StoreSession();
     StoreSession(const StoreSession&) = delete;
     StoreSession& operator=(const StoreSession&) = delete;
@@ -60,9 +45,11 @@ public:
     bool Writable() const { return FAccess == Access::Write; }
     TGuidDataFile& File() { return *FFile; }
 
-    // Keys of the stored GUIDs in the file's key order, as store bytes ("~"
-    // keys hold settings and are skipped).
+    // Keys of the stored GUIDs in the file's key order, as store bytes (setting
+    // keys are skipped).
     std::vector<std::string> Keys();
+    // The IDs of the stored GUIDs (UTF-8) in the file's key order, no record read.
+    std::vector<std::string> Ids();
     // The same keys one by one, without gathering them.
     void VisitKeys(const std::function<void(const char* key, std::size_t length)>& visit);
     // The stored GUIDs in key order.
@@ -78,11 +65,12 @@ public:
 
     // Write access only. Put adds or replaces the entry under its ID (cut to 7
     // bytes); Remove deletes it, false when there is none. Callers check the
-    // texts (EntryRules) first.
+    // texts (EntryRules) first. A failure is a StoreError.
     void Put(const StoredEntry& entry);
     bool Remove(const std::string& id);
 
-    // Writes the index back and closes; a failure is thrown (CYdfException).
+    // Writes the index back and closes; a failure is a StoreError whose
+    // message says which state the file keeps.
     void Close();
     // Closes without writing anything: the file keeps the state of its last close.
     void Abandon();
@@ -91,8 +79,12 @@ private:
     StoreLocation FLocation;
     Access FAccess;
     std::unique_ptr<TGuidDataFile> FFile;
-    bool FChanged = false;
 };
+
+// StoreRefused (UnsafeFolder) when `folder` cannot safely hold the store file
+// `path`; what: said of the folder after "the store file", may be empty.
+void RefuseUnsafeFolder(tbfile::FileLayer& files, const std::string& path, const std::string& folder,
+                        const std::string& what = "");
 
 // The file a store path names, checked as every store file is: a symbolic
 // link is resolved once and the folder rule applies to its target's folder;

@@ -16,7 +16,7 @@ bool KeyBefore(const char* a, const char* b)
     return CompareTextCase(a, b) < 0;
 }
 
-void SetKey(char (&key)[8], const std::string& bytes)
+void SetKey(char (&key)[TGuidDataFile::kKeyWidth], const std::string& bytes)
 {
     const std::size_t n = std::min(bytes.size(), sizeof key - 1);
     std::memcpy(key, bytes.data(), n);
@@ -65,6 +65,7 @@ const StoredList::Row& StoredList::ReadRow(std::size_t row) const
             failure = "reading the store file failed";
         }
         if (!failure.empty()) {
+            FReadFailurePath = FStore->Path();
             FStore = nullptr;
             FReadFailure = failure;
             r.unread = true;
@@ -104,7 +105,7 @@ StoredEntries StoredList::Entries() const
     entries.reserve(FRows.size());
     for (std::size_t i = 0; i < FRows.size(); ++i) {
         if (!FReadFailure.empty() && (!FRows[i].texts || FRows[i].unread))
-            throw StoreReadFailure(FReadFailure);
+            throw StoreReadFailure(FReadFailurePath, FReadFailure);
         entries.push_back(At(i));
     }
     return entries;

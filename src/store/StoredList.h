@@ -3,6 +3,7 @@
 // (ascending ID). Filling it reads the keys only; a record is read when its
 // entry is first looked at. New entries and changed descriptions are written
 // back by Save, and only those.
+#include "datafile/Guiddatafile.h"
 #include "store/StoredEntry.h"
 
 #include <cstddef>
@@ -55,7 +56,7 @@ private:
         std::string description;
     };
     struct Row {
-        char key[8] = {}; // the ID's store bytes, zero-terminated: what sets the order
+        char key[TGuidDataFile::kKeyWidth] = {}; // the ID's store bytes, zero-terminated: what sets the order
         bool unsaved = false;
         mutable bool unread = false; // its texts are empty because its record could not be read
         mutable std::unique_ptr<Texts> texts; // null until the record is read
@@ -65,6 +66,7 @@ private:
     mutable StoreSession* FStore = nullptr; // let go after a failed read
     std::function<void(const std::string&)> FOnReadFailure;
     mutable std::string FReadFailure; // the message of the read that failed
+    mutable std::string FReadFailurePath;
 };
 
 } // namespace tbstore

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QHeaderView>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <sys/stat.h>
 
@@ -399,7 +401,7 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
         WriteStoreFile(c.bytes);
         std::unique_ptr<CYdf> holder;
         if (c.inUse) // another program has it open for writing, sharing nothing
-            holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), 3, OPEN_EXISTING,
+            holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                                             int32_t(GENERIC_READ | GENERIC_WRITE));
         // Answers for more boxes than one, so that a second would be counted, not wait.
         const int before = MessageBoxes::ShownCount();
@@ -489,7 +491,7 @@ TEST_F(StoredList, ARecordThatCannotBeReadTurnsStoreOffAndWritesNothingBack)
 TEST_F(StoredList, TheWindowWaitsBrieflyForAWriterAtStart)
 {
     WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
-    auto holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), 3, OPEN_EXISTING,
+    auto holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                                          int32_t(GENERIC_READ | GENERIC_WRITE));
     std::thread release([&holder] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -500,6 +502,107 @@ TEST_F(StoredList, TheWindowWaitsBrieflyForAWriterAtStart)
     EXPECT_FALSE(box->shown) << box->text.toStdString();
     EXPECT_TRUE(w->FDataFile);
     EXPECT_EQ(Column(0), QStringList{"001"});
+}
+
+// Another program that holds the store file as a writer does (tallybox-cli
+// in an add, say), started on its own: it says "ready" once it holds the
+// file, and lets go when it is ended.
+class OtherWriter {
+public:
+    explicit OtherWriter(const QString& store)
+    {
+        FProcess.start(QStringLiteral(STORE_HOLDER), {store});
+        FReady = FProcess.waitForReadyRead(30000) && FProcess.readLine().startsWith("ready");
+    }
+    ~OtherWriter() { LetGo(); }
+    bool Ready() const { return FReady; }
+    qint64 Pid() const { return FProcess.processId(); }
+    void LetGo()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.terminate();
+            FProcess.waitForFinished(30000);
+        }
+    }
+
+private:
+    QProcess FProcess;
+    bool FReady = false;
+};
+
+// The window started while another program writes the store: the window
+// waits for it, and has its store once the other program lets go. Here it
+// lets go after the window has been kept out for half a second.
+TEST_F(StoredList, TheWindowWaitsForAnotherProgramThatWritesTheStore)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
+    OtherWriter writer(StorePath());
+    ASSERT_TRUE(writer.Ready());
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> keptOut;
+    faulty.AfterOpen([&](int32_t error) {
+        if (error != tbfile::kErrSharingViolation)
+            return;
+        if (!keptOut)
+            keptOut = Clock::now();
+        else if (Clock::now() - *keptOut >= std::chrono::milliseconds(500))
+            writer.LetGo();
+    });
+    TfrmMain::UseStoreFiles(&faulty);
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
+    faulty.AfterOpen(nullptr);
+    EXPECT_FALSE(box->shown) << box->text.toStdString();
+    EXPECT_TRUE(keptOut.has_value()); // it was kept out, and waited
+    ASSERT_TRUE(w->FDataFile);
+    EXPECT_EQ(Column(0), QStringList{"001"});
+    w->actNewGuid->trigger();
+    EXPECT_TRUE(w->actStore->isEnabled());
+    StoreNew(QStringLiteral("second"));
+    Exit();
+    const auto ids = tbstore::StoreSession(tbstore::NamedStoreLocation(StorePath().toStdString()),
+                                           tbstore::Access::Read)
+                         .Ids();
+    EXPECT_EQ(ids.size(), 2u);
+}
+
+// Another program that keeps the store past the window's wait: the window
+// runs without its store, says so and names that program, and writes nothing.
+TEST_F(StoredList, AnotherProgramThatKeepsTheStoreIsNamedAndStoreIsOff)
+{
+    WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
+    const QByteArray before = ReadFileBytes(StorePath());
+    OtherWriter writer(StorePath());
+    ASSERT_TRUE(writer.Ready());
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
+    EXPECT_TRUE(box->shown);
+    EXPECT_TRUE(box->text.contains(StorePath())) << box->text.toStdString();
+    EXPECT_TRUE(box->text.contains(QStringLiteral("(process %1)").arg(writer.Pid()))) << box->text.toStdString();
+    EXPECT_FALSE(w->FDataFile);
+    w->actNewGuid->trigger();
+    EXPECT_FALSE(w->actStore->isEnabled());
+    EXPECT_TRUE(w->actStore->toolTip().startsWith("Store is off")) << w->actStore->toolTip().toStdString();
+    writer.LetGo();
+    Exit();
+    EXPECT_EQ(ReadFileBytes(StorePath()), before);
+}
+
+// A full disk at the first start, while the store's folder is made: the
+// window says why it has no store, and Store stays off.
+TEST_F(StoredList, AFullDiskWhileTheDataFolderIsMadeTurnsStoreOff)
+{
+    TfrmMain::UseStoreFiles(&faulty);
+    faulty.Arm(tbtest::FaultOp::Write, 1, tbtest::FaultKind::DiskFull);
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
+    faulty.Disarm();
+    EXPECT_TRUE(box->shown);
+    EXPECT_TRUE(box->text.contains(QFileInfo(StorePath()).absolutePath() + " cannot be made: " +
+                                   QString::fromStdString(tbfile::ErrorText(tbfile::kErrDiskFull))))
+        << box->text.toStdString();
+    EXPECT_FALSE(w->FDataFile);
+    w->actNewGuid->trigger();
+    EXPECT_FALSE(w->actStore->isEnabled());
+    Exit();
+    EXPECT_FALSE(QFileInfo::exists(StorePath()));
 }
 
 // A reader that holds the index and does not let go (it is stopped, say):

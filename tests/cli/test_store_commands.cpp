@@ -16,6 +16,9 @@ namespace {
 
 const std::string kGuidA = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
 const std::string kGuidB = "11111111-2222-3333-4444-555555555555";
+const std::string kGuidC = "C0000000-0000-4000-8000-000000000001";
+const std::string kGuidD = "D0000000-0000-4000-8000-000000000002";
+const std::string kGuidE = "E0000000-0000-4000-8000-000000000003";
 
 class StoreCommands : public ::testing::Test {
 protected:
@@ -234,7 +237,7 @@ TEST_F(StoreCommands, ImportIsAllOrNothing)
     const struct {
         const char* name;
         std::string content;
-        const char* message;
+        std::string message;
     } bad[] = {
         {"cut.json", "[" + good + ",", "JSON line 1"},
         {"badguid.json", "[" + good + ", {\"id\": \"003\", \"guid\": \"123\"}]", "entry 2"},
@@ -248,6 +251,11 @@ TEST_F(StoreCommands, ImportIsAllOrNothing)
         {"ss.csv", "id,guid\nss," + kGuidA + "\n\xC3\x9F," + kGuidB + "\n", "twice"},
         {"shy.csv", "id,guid\nab," + kGuidA + "\na\xC2\xAD" "b," + kGuidB + "\n", "twice"},
         {"case.csv", "id,guid\nK9," + kGuidA + "\nk9," + kGuidB + "\n", "twice"},
+        // The first entry in the file that repeats an ID or a GUID is the one named.
+        {"order.csv", "id,guid\nb," + kGuidB + "\nA," + kGuidC + "\na," + kGuidD + "\nB," + kGuidE + "\n",
+         "entry 3 (ID 'a'): the ID is in the file twice"},
+        {"guids.csv", "id,guid\nw," + kGuidE + "\nx," + kGuidD + "\ny,{" + kGuidD + "}\nz," + kGuidE + "\n",
+         "the GUID " + kGuidD + " of ID 'y' is in the file too under ID 'x'"},
     };
     for (const auto& b : bad) {
         WriteFileBytes(folder.File(b.name), b.content);

@@ -1,5 +1,6 @@
 // Opening the store: where it lives, which folders are made or refused, and
 // reading and writing entries by their ID.
+#include "FaultyFiles.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "datafile/Guiddatafile.h"
@@ -148,5 +149,90 @@ TEST(StoreSession, FolderThatOthersCanChangeIsRefusedAndNothingOutsideIsTouched)
             }
         }
         EXPECT_EQ(ReadFileBytes(outside), "the user's own file\n") << c.what;
+    }
+}
+
+// Everything the store does on disk goes through the file layer it is given:
+// a disk that fills while the data folder is made, and records that cannot
+// be read, are failures of their own kind that name the file.
+TEST(StoreSession, FailuresOfItsFileLayerAreTypedAndNamed)
+{
+    TempFolder folder;
+    tbtest::FaultyFiles faulty(tbfile::RealFiles());
+    ydf::OpenOptions options;
+    options.files = &faulty;
+
+    ScopedEnv data("XDG_DATA_HOME", folder.File("share").c_str());
+    const StoreLocation own = DefaultStoreLocation("Tallybox", "/nowhere/");
+    faulty.Arm(tbtest::FaultOp::Write, 1, tbtest::FaultKind::DiskFull);
+    try {
+        StoreSession store(own, Access::Write, options);
+        ADD_FAILURE();
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.Kind(), StoreErrorKind::Refused);
+        EXPECT_NE(StoreErrorText(e).find(own.folder + " cannot be made: " +
+                                         tbfile::ErrorText(tbfile::kErrDiskFull) + "; nothing was changed"),
+                  std::string::npos)
+            << StoreErrorText(e);
+    }
+    faulty.Disarm();
+    EXPECT_FALSE(StoreSession::Exists(folder.File("share")));
+
+    const StoreLocation named = NamedStoreLocation(folder.File("s.ydf"));
+    {
+        StoreSession store(named, Access::Write);
+        store.Put({"001", kGuidA, "a"});
+        store.Close();
+    }
+    const std::int64_t records = std::int64_t(std::filesystem::file_size(named.path)) - TStoredGuid::kSize;
+    for (tbtest::FaultKind kind : {tbtest::FaultKind::IoError, tbtest::FaultKind::ShortRead}) {
+        faulty.BadFrom(records, kind);
+        StoreSession store(named, Access::Read, options);
+        const std::function<void()> reads[] = {[&] { store.Find("001"); }, [&] { store.Entries(); }};
+        for (const auto& read : reads) {
+            try {
+                read();
+                ADD_FAILURE();
+            } catch (const StoreError& e) {
+                EXPECT_EQ(e.Kind(), StoreErrorKind::ReadFailure);
+                EXPECT_NE(StoreErrorText(e).find("reading the store file " + named.path + " failed"),
+                          std::string::npos)
+                    << StoreErrorText(e);
+            }
+        }
+    }
+}
+
+// The data file's failures by kind: a system error that shares its number
+// with a message of the data file is not taken for that message.
+TEST(StoreError, KindsOfTheDataFilesFailures)
+{
+    CYdfException keyType;
+    keyType.SetError(kYdfKeyTypeMismatch);
+    CYdfException noPath;
+    noPath.SetSystemError("The system cannot find the path specified.", tbfile::kErrPathNotFound);
+    CYdfException held;
+    held.SetSystemError("The file is in use. It is held by tallybox-cli (process 42).",
+                        tbfile::kErrSharingViolation);
+    const struct {
+        const CYdfException& e;
+        StoreWork work;
+        StoreErrorKind kind;
+        const char* says;
+    } cases[] = {
+        {keyType, StoreWork::Opening, StoreErrorKind::NotAStore, "/s.ydf is not a store file"},
+        {noPath, StoreWork::Opening, StoreErrorKind::Failed, "cannot open the store file /s.ydf: The system cannot"},
+        {held, StoreWork::Opening, StoreErrorKind::InUse,
+         "open for writing in another program (Tallybox keeps its store file open while its window is open); "
+         "close it and try again. It is held by tallybox-cli (process 42). Nothing was changed"},
+        {held, StoreWork::Reading, StoreErrorKind::InUse,
+         "wait longer with --wait. It is held by tallybox-cli (process 42)."},
+    };
+    for (const auto& c : cases) {
+        const StoreError e = StoreErrorOf(c.e, "/s.ydf", c.work);
+        EXPECT_EQ(e.Kind(), c.kind) << c.says;
+        EXPECT_NE(StoreErrorText(e).find(c.says), std::string::npos) << StoreErrorText(e);
+        // The window: the file, a blank line, the data file's own words.
+        EXPECT_EQ(StoreErrorWindowText(e), "/s.ydf\n\n" + std::string(c.e.Text()));
     }
 }

@@ -109,6 +109,8 @@ tbfile::OpenResult FaultyFiles::Open(const std::string& path, uint32_t access, u
                                      unsigned createMode)
 {
     tbfile::OpenResult r = m_inner.Open(path, access, share, disposition, createMode);
+    if (m_afterOpen)
+        m_afterOpen(r.file ? 0 : r.error);
     if (r.file)
         r.file = std::make_unique<FaultyFile>(*this, std::move(r.file));
     return r;
@@ -130,6 +132,14 @@ int32_t FaultyFiles::CreateWhole(const std::string& path, unsigned createMode,
         FaultyFile faulty(*this, file);
         return fill(faulty);
     });
+}
+
+int32_t FaultyFiles::MakeFolder(const std::string& path, unsigned mode)
+{
+    FaultKind kind;
+    if (Hit(FaultOp::Write, &kind))
+        return kind == FaultKind::DiskFull ? tbfile::kErrDiskFull : tbfile::kErrIoDevice;
+    return m_inner.MakeFolder(path, mode);
 }
 
 int32_t FaultyFiles::SyncFolder(const std::string& folder)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/file/FileLayer.h"
 
@@ -41,6 +42,9 @@ public:
         *kind = m_badKind;
         return m_badFrom >= 0 && offset + count > m_badFrom;
     }
+    // Called with the error of every open (0 when it succeeded), after it:
+    // tests act on what a program meets (let go of a file it waits for, say).
+    void AfterOpen(std::function<void(int32_t error)> seen) { m_afterOpen = std::move(seen); }
     int64_t Counted() const { return m_seen; }
     bool Fired() const { return m_fired; }
 
@@ -54,6 +58,8 @@ public:
     int32_t CreateWhole(const std::string& path, unsigned createMode,
                         const std::function<int32_t(tbfile::File&)>& fill) override;
     int32_t Remove(const std::string& path) override { return m_inner.Remove(path); }
+    // Counted as a write: a full disk can refuse a new folder too.
+    int32_t MakeFolder(const std::string& path, unsigned mode) override;
     int32_t Rename(const std::string& from, const std::string& to) override { return m_inner.Rename(from, to); }
     int32_t SyncFolder(const std::string& folder) override;
     tbfile::PathInfo Inspect(const std::string& path) override { return m_inner.Inspect(path); }
@@ -72,6 +78,7 @@ private:
     int64_t m_seen = 0;
     bool m_fired = false;
     bool m_lasting = false;
+    std::function<void(int32_t)> m_afterOpen;
     int64_t m_badFrom = -1;
     FaultKind m_badKind = FaultKind::IoError;
 };

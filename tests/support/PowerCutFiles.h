@@ -42,6 +42,8 @@ public:
     int32_t CreateWhole(const std::string& path, unsigned createMode,
                         const std::function<int32_t(tbfile::File&)>& fill) override;
     int32_t Remove(const std::string& path) override;
+    // Tests keep their files in one folder, which is there.
+    int32_t MakeFolder(const std::string&, unsigned) override { return tbfile::kErrFileExists; }
     int32_t Rename(const std::string& from, const std::string& to) override;
     int32_t SyncFolder(const std::string& folder) override;
     tbfile::PathInfo Inspect(const std::string& path) override;

@@ -70,6 +70,7 @@ struct PathInfo {
     FileId id;
     int64_t size = 0;
     bool mine = true;  // it belongs to the user this program runs as
+    unsigned mode = 0; // permission bits
     bool exists() const { return kind != PathKind::None; }
 };
 
@@ -99,6 +100,8 @@ public:
     virtual int32_t CreateWhole(const std::string& path, unsigned createMode,
                                 const std::function<int32_t(File&)>& fill) = 0;
     virtual int32_t Remove(const std::string& path) = 0;
+    // Makes one folder with mode (less the umask); error 80 when the name is taken.
+    virtual int32_t MakeFolder(const std::string& path, unsigned mode) = 0;
     // Atomic replacement of to.
     virtual int32_t Rename(const std::string& from, const std::string& to) = 0;
     // Brings the folder's entries (new, renamed, removed names) to the disk.
@@ -126,6 +129,8 @@ int32_t FromErrno(int err);
 // Whether name (a name in a folder, no '/') is one CreateTemp gave with this
 // prefix to the file whose inode number is inode.
 bool IsTempName(const std::string& name, const std::string& prefix, uint64_t inode);
+// What path names, a symbolic link followed (nothing for a link that points nowhere).
+PathInfo InspectFollowed(FileLayer& files, const std::string& path);
 // The folder part of a path ("." for a bare name, "/" for the root).
 std::string FolderOf(const std::string& path);
 

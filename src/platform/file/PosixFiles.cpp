@@ -430,6 +430,11 @@ public:
 
     int32_t Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : FromErrno(errno); }
 
+    int32_t MakeFolder(const std::string& path, unsigned mode) override
+    {
+        return ::mkdir(path.c_str(), mode_t(mode)) == 0 ? 0 : FromErrno(errno);
+    }
+
     int32_t Rename(const std::string& from, const std::string& to) override
     {
         return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : FromErrno(errno);
@@ -458,6 +463,7 @@ public:
         info.id = {uint64_t(st.st_dev), uint64_t(st.st_ino)};
         info.size = int64_t(st.st_size);
         info.mine = st.st_uid == geteuid();
+        info.mode = unsigned(st.st_mode & 07777);
         return info;
     }
 
@@ -555,6 +561,16 @@ bool IsTempName(const std::string& name, const std::string& prefix, uint64_t ino
 {
     return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
            name.compare(prefix.size(), std::string::npos, Hex(inode)) == 0;
+}
+
+PathInfo InspectFollowed(FileLayer& files, const std::string& path)
+{
+    PathInfo info = files.Inspect(path);
+    if (info.kind == PathKind::Link) {
+        const auto resolved = files.Resolve(path);
+        info = resolved.ok() ? files.Inspect(resolved.value) : PathInfo{};
+    }
+    return info;
 }
 
 std::string FolderOf(const std::string& path)

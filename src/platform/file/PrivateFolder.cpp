@@ -1,41 +1,40 @@
 #include "platform/file/PrivateFolder.h"
 
-#include "platform/file/FileLayer.h"
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace tbfile {
 
-bool MakePrivateFolders(const std::string& folder)
+namespace {
+
+constexpr unsigned kOthersWrite = 0022; // group and others may write
+
+} // namespace
+
+int32_t MakePrivateFolders(const std::string& folder, FileLayer& files)
 {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         const std::string part = folder.substr(0, slash);
-        struct stat st {};
-        if (!part.empty() && stat(part.c_str(), &st) != 0) {
-            if (mkdir(part.c_str(), 0700) != 0) {
-                if (errno != EEXIST)
-                    return false;
+        if (!part.empty() && !InspectFollowed(files, part).exists()) {
+            if (const int32_t error = files.MakeFolder(part, 0700)) {
+                if (error != kErrFileExists)
+                    return error;
             } else {
-                RealFiles().SyncFolder(FolderOf(part)); // the new folder's name reaches the disk
+                files.SyncFolder(FolderOf(part)); // the new folder's name reaches the disk
             }
         }
         if (slash == std::string::npos)
-            return true;
+            return 0;
     }
 }
 
-std::optional<std::string> PrivateFolderProblem(const std::string& folder)
+std::optional<std::string> PrivateFolderProblem(const std::string& folder, FileLayer& files)
 {
-    struct stat st {};
-    if (stat(folder.c_str(), &st) != 0)
+    const PathInfo info = InspectFollowed(files, folder);
+    if (!info.exists())
         return std::nullopt;
-    if (!S_ISDIR(st.st_mode))
+    if (info.kind != PathKind::Folder)
         return "it is not a folder";
-    if (st.st_uid != geteuid())
+    if (!info.mine)
         return "it belongs to another user";
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
+    if (info.mode & kOthersWrite)
         return "other users can write to it";
     return std::nullopt;
 }

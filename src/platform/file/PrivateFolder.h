@@ -1,20 +1,23 @@
 #pragma once
 // Folders that hold one user's files: made readable by that user only, and
 // refused when another user could change what is in them.
+#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/file/FileLayer.h"
 
 namespace tbfile {
 
 // Makes `folder` and every missing folder above it, each readable, writable
 // and searchable by the user only, each flushed into its parent. Folders that
 // exist are left as they are.
-// false (errno set) when a folder could not be made.
-bool MakePrivateFolders(const std::string& folder);
+// The error (FileConstants.h) when a folder could not be made, else 0.
+int32_t MakePrivateFolders(const std::string& folder, FileLayer& files = RealFiles());
 
 // Why `folder` cannot safely hold the user's files, or nothing when it can: it
 // must be a folder that belongs to the user and that nobody else can write.
-// A folder that does not exist gives nothing.
-std::optional<std::string> PrivateFolderProblem(const std::string& folder);
+// A folder that does not exist gives nothing; a link is judged by its target.
+std::optional<std::string> PrivateFolderProblem(const std::string& folder, FileLayer& files = RealFiles());
 
 } // namespace tbfile
