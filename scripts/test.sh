@@ -8,8 +8,9 @@
 #
 # Two cores go a long way when nothing waits: the packages only the tests need
 # install, and the sanitizer build runs, beside the main build at a lower
-# priority; the fuzzers run at a lower priority beside the tests, and the
-# package check (mostly waiting on apt and lintian) beside them too.
+# priority; the suite, the tests under the sanitizers and the package check
+# (mostly waiting on apt and lintian) run side by side, with the fuzzers at a
+# lower priority beside them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
@@ -46,11 +47,14 @@ nice -n 10 bash scripts/test-sanitizers.sh fuzz >"$logs/fuzz" 2>&1 &
 fuzz=$!
 bash scripts/package-smoke.sh >"$logs/package" 2>&1 &
 package=$!
-timed "tests under the sanitizers:" bash scripts/test-sanitizers.sh test
+bash scripts/test-sanitizers.sh test >"$logs/sanitizers" 2>&1 &
+sanitizers=$!
 suite=0
 timed "suite:" bash scripts/bare-user.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" || suite=$?
+[ "$suite" = 0 ] || echo "test.sh: the suite failed" >&2
+finish "$sanitizers" "$logs/sanitizers" "the tests under the sanitizers"
 finish "$package" "$logs/package" "the package check"
-[ "$suite" = 0 ] || { echo "test.sh: the suite failed" >&2; exit 1; }
+[ "$suite" = 0 ] || exit 1
 finish "$fuzz" "$logs/fuzz" "fuzzing"
 times+=("tests, fuzzing and the package check side by side: $((SECONDS - start)) s")
 echo "test.sh: all passed in $SECONDS s (${times[*]/%/;})"
