@@ -33,7 +33,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run_tests() {
-  bash scripts/bare-user.sh ctest --test-dir "$BUILD" -L 'datafile|cli_text' --output-on-failure -j "$(nproc)"
+  bash scripts/bare-user.sh ctest --test-dir "$BUILD" -L 'datafile|cli_text' --output-on-failure -j "$((2 * $(nproc)))"
 }
 
 # fuzz NAME CORPUS RUNS MAX_LEN: the fuzzer adds what it finds to a copy of

@@ -50,7 +50,9 @@ package=$!
 bash scripts/test-sanitizers.sh test >"$logs/sanitizers" 2>&1 &
 sanitizers=$!
 suite=0
-timed "suite:" bash scripts/bare-user.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" || suite=$?
+# Many tests wait on programs they start, on locks and on timers: two a core
+# keep the cores busy.
+timed "suite:" bash scripts/bare-user.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$((2 * $(nproc)))" || suite=$?
 [ "$suite" = 0 ] || echo "test.sh: the suite failed" >&2
 finish "$sanitizers" "$logs/sanitizers" "the tests under the sanitizers"
 finish "$package" "$logs/package" "the package check"
