@@ -27,10 +27,8 @@ unsigned CurrentUmask()
     return 022;
 }
 
-}  // namespace
-
-std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode,
-                                          bool* begun, FileLayer& files)
+std::optional<std::string> ReplaceWhole(const std::string& path, std::string_view bytes, unsigned newMode, bool* begun,
+                                        FileLayer& files, bool flush)
 {
     if (begun)
         *begun = false;
@@ -65,7 +63,7 @@ std::optional<std::string> WriteFileWhole(const std::string& path, std::string_v
         code = kErrDiskFull;
     if (code == 0)
         code = out.SetMode(mode);
-    if (code == 0)
+    if (code == 0 && flush)
         code = out.Sync();
     made.value.reset();
     if (code == 0)
@@ -74,8 +72,22 @@ std::optional<std::string> WriteFileWhole(const std::string& path, std::string_v
         files.Remove(temp);
         return Reason(code);
     }
-    files.SyncFolder(folder);
+    if (flush)
+        files.SyncFolder(folder);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode,
+                                          bool* begun, FileLayer& files)
+{
+    return ReplaceWhole(path, bytes, newMode, begun, files, true);
+}
+
+std::optional<std::string> WriteFileWholeUnflushed(const std::string& path, std::string_view bytes, unsigned newMode)
+{
+    return ReplaceWhole(path, bytes, newMode, nullptr, RealFiles(), false);
 }
 
 }  // namespace tbfile

@@ -19,4 +19,11 @@ namespace tbfile {
 std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode = 0666,
                                           bool* begun = nullptr, FileLayer& files = RealFiles());
 
+// The same without the two flushes, for a file that means something only
+// while the program runs (losing it in a crash costs nothing): readers still
+// see the old content or the new, never a part, but after a crash the file
+// may hold either or be empty. A flush can take tens of milliseconds.
+std::optional<std::string> WriteFileWholeUnflushed(const std::string& path, std::string_view bytes,
+                                                   unsigned newMode = 0666);
+
 }  // namespace tbfile
