@@ -66,6 +66,10 @@ std::optional<std::string> ReplaceWhole(const std::string& path, std::string_vie
     if (code == 0 && flush)
         code = out.Sync();
     made.value.reset();
+    // Without flushes the old file goes first: ext4 flushes a file renamed
+    // over another one (some milliseconds), but not one renamed to a free name.
+    if (code == 0 && !flush && info.exists())
+        files.Remove(path);
     if (code == 0)
         code = files.Rename(temp, path);
     if (code != 0) {
