@@ -121,6 +121,7 @@ int WidthShowingEveryItem(const QComboBox* combo, int trialWidth)
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    StartOpeningStoreFile();
     setWindowTitle(QString::fromLatin1(Caption));
     setWindowIcon(RenderedPicture("tallybox", {16, 32, 48, 64}));
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -461,18 +462,32 @@ void TfrmMain::UseStoreFiles(tbfile::FileLayer* files)
     g_storeFiles = files;
 }
 
-void TfrmMain::OpenStoreFile()
+void TfrmMain::StartOpeningStoreFile()
 {
+    const QString program = QString::fromStdString(ProgramFile());
+    ExePath = QString::fromStdString(ProgramFolder());
+    ExeBaseName = QString::fromStdString(ProgramBaseName(program.toStdString()));
     // In a folder named after the program in the user's application-data
     // folder, or beside the program when that is unknown.
     const tbstore::StoreLocation location =
         tbstore::DefaultStoreLocation(ExeBaseName.toStdString(), ExePath.toStdString());
     DataFilePath = QString::fromStdString(location.path);
+    // Opening reads the whole index (100 000 entries take tens of
+    // milliseconds): it runs beside the building of the widgets, which use
+    // neither the store nor the data file library until OpenStoreFile takes
+    // its outcome, at its place among the creation steps.
+    ydf::OpenOptions options;
+    options.files = g_storeFiles;
+    options.lockWaitMs = StoreWaitMs;
+    FOpening = std::async(std::launch::async, [location, options] {
+        return std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write, options);
+    });
+}
+
+void TfrmMain::OpenStoreFile()
+{
     try {
-        ydf::OpenOptions options;
-        options.files = g_storeFiles;
-        options.lockWaitMs = StoreWaitMs;
-        FDataFile = std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write, options);
+        FDataFile = FOpening.get();
         FStoreFailure.clear();
     } catch (const CYdfException& e) {
         FStoreFailure = DataFileFailureText(e, DataFilePath);
@@ -503,10 +518,6 @@ void TfrmMain::FormCreate()
         0, std::max({screenPixels(40), listText.horizontalAdvance(QStringLiteral("000")) + padding, heading}));
     lvStored->setColumnWidth(
         1, std::max(screenPixels(320), listText.horizontalAdvance(QString(36, QLatin1Char('D'))) + padding));
-
-    const QString program = QString::fromStdString(ProgramFile());
-    ExePath = QString::fromStdString(ProgramFolder());
-    ExeBaseName = QString::fromStdString(ProgramBaseName(program.toStdString()));
 
     OpenStoreFile();
 
