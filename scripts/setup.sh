@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6svg6 libgl-dev
-  uuid-dev libchm-dev fp-utils nlohmann-json3-dev
+  uuid-dev libchm-dev libfontconfig-dev fp-utils nlohmann-json3-dev
   fonts-dejavu-core fonts-wine fonts-liberation
 )
 # Tests, benchmarks, the package checks and the sanitizer builds.

@@ -1,5 +1,7 @@
 #include "app/DesignFonts.h"
 
+#include "platform/SystemFonts.h"
+
 #include <QFile>
 #include <QFontDatabase>
 
@@ -9,6 +11,7 @@ void LoadDesignFonts()
     if (loaded)
         return;
     loaded = true;
+    WaitForSystemFonts();
     for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
                              "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
                              "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf"}) {

@@ -22,6 +22,7 @@
 #include "platform/HtmlHelp.h"
 #include "platform/NewGuid.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemFonts.h"
 #include "store/StoreLocation.h"
 #include "store/StoreSession.h"
 
@@ -121,6 +122,9 @@ int WidthShowingEveryItem(const QComboBox* combo, int trialWidth)
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // Two loads run beside the building of the widgets until they are needed:
+    // the system's font configuration and the store file.
+    StartLoadingSystemFonts();
     StartOpeningStoreFile();
     setWindowTitle(QString::fromLatin1(Caption));
     setWindowIcon(RenderedPicture("tallybox", {16, 32, 48, 64}));
