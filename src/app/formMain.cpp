@@ -338,19 +338,22 @@ void TfrmMain::BuildToolBar()
     lblFormats->setObjectName(QStringLiteral("lblFormats"));
     cbxFormat = new QComboBox(pnlFormats);
     cbxFormat->setObjectName(QStringLiteral("cbxFormat"));
+    lblFormats->setBuddy(cbxFormat);
+    panelLayout->addWidget(lblFormats);
+    panelLayout->addWidget(cbxFormat);
+    ToolBar->addWidget(pnlFormats);
+    // The items come once the panel is in the toolbar: joining it sets the
+    // panel's font twice (the toolbar takes it from its parent first), and
+    // each time a combo box with items lays its list out anew.
     cbxFormat->addItems({QStringLiteral("None"), QStringLiteral("Plain"), QStringLiteral("Registry"),
                          QStringLiteral("static const GUID"), QStringLiteral("DEFINE_GUID"),
                          QStringLiteral("IMPLEMENT_OLECREATE (MFC)")});
     cbxFormat->setCurrentIndex(-1);
     connect(cbxFormat, &QComboBox::activated, this, &TfrmMain::cbxFormatChange);
-    lblFormats->setBuddy(cbxFormat);
     // The panel is as wide as designed, or wider when the font needs it to
     // show the longest format name whole.
     pnlFormats->setFixedWidth(
         std::max({Scaled(198), WidthShowingEveryItem(cbxFormat, Scaled(198)), lblFormats->sizeHint().width()}));
-    panelLayout->addWidget(lblFormats);
-    panelLayout->addWidget(cbxFormat);
-    ToolBar->addWidget(pnlFormats);
     gap(8);
 
     tbbHelp = button("tbbHelp", nullptr);
