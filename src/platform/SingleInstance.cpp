@@ -240,8 +240,12 @@ InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}
 
 InstanceServer::~InstanceServer()
 {
-    if (FListener >= 0)
-        close(FListener);
+    // The socket goes with the server: a later start finds none until the
+    // next first instance listens.
+    if (FListener < 0)
+        return;
+    close(FListener);
+    unlink(FPath.constData());
 }
 
 bool InstanceServer::Listen()
@@ -260,6 +264,7 @@ bool InstanceServer::Listen()
         return false;
     }
     FListener = fd;
+    FPath = address.sun_path;
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &InstanceServer::OnNewConnection);
     return true;

@@ -53,6 +53,7 @@ private:
     // The answer line to one request line ("is <handle>", "raise <handle>").
     QByteArray Answer(const QByteArray& line);
     int FListener = -1; // the listening socket
+    QByteArray FPath;   // its path
 };
 
 // Asked of the first instance over its socket; both give false when nobody answers
