@@ -22,6 +22,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   zsh uuid-runtime ripgrep
   xvfb xauth openbox  # X servers for the clipboard tests and a window manager for the window's
+  at-spi2-core python3-pyatspi  # tools/accessible-tree.sh: the window's accessibility tree
 )
 RUN_ONLY=false
 [ "${1:-}" = --run ] && RUN_ONLY=true
