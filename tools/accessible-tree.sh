@@ -8,36 +8,22 @@
 # home and user setting, and ends when the dump is done.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-program=${1:-$here/../build/bin/Tallybox}
-for tool in Xvfb dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+program=$(realpath "${1:-$here/../build/bin/Tallybox}")
+for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
 done
 /usr/bin/python3 -c "import pyatspi" 2>/dev/null || { echo "needs python3-pyatspi" >&2; exit 1; }
 
 work=$(mktemp -d)
-xvfb=""
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -auth /dev/null >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-
+trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/runtime" "$work/config" "$work/data"
 chmod 700 "$work/runtime"
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-  XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-  NO_AT_BRIDGE=0 QT_QPA_PLATFORM=xcb
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset XDG_CACHE_HOME
-# One session bus for the program and the dump; the accessibility bus is
-# started on it, as a desktop session does.
-dbus-run-session -- bash -c '
+# On the bare X server of the window tests; one session bus for the program
+# and the dump, with the accessibility bus started on it as a desktop does.
+"$here/../tests/app/with-window-manager.sh" --none dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   launcher=$!
   sleep 0.5
