@@ -185,4 +185,9 @@ const std::vector<KeyIndex::Item*>& KeyIndex::Ordered()
     return m_ordered;
 }
 
+const KeyIndex::Item& KeyIndex::InKeyOrder(size_t position)
+{
+    return m_itemsInOrder ? m_items[position] : *Ordered()[position];
+}
+
 }  // namespace ydf

@@ -40,6 +40,9 @@ public:
 
     // The slots in key order; valid until the next insert or erase.
     const std::vector<Item*>& Ordered();
+    // The slot at a position in key order (0: the first), for walking the
+    // keys one by one: an index still in key order lists nothing for it.
+    const Item& InKeyOrder(size_t position);
     // Every slot, in no particular order.
     std::vector<Item>& Slots() { return m_items; }
 

@@ -21,6 +21,7 @@ void ExpectSame(KeyIndex& index, const std::map<std::string, int32_t>& model)
     for (const auto& [key, offset] : model) {
         EXPECT_EQ(ordered[p]->first, key);
         EXPECT_EQ(ordered[p]->second.offset, offset);
+        EXPECT_EQ(index.InKeyOrder(p).first, key);
         const ydf::Slot* slot = index.Find(key);
         ASSERT_NE(slot, nullptr) << key;
         EXPECT_EQ(slot->offset, offset);
