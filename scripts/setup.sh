@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6svg6 libgl-dev
-  uuid-dev libchm-dev fp-utils nlohmann-json3-dev
+  uuid-dev libchm-dev libfontconfig-dev fp-utils nlohmann-json3-dev
   fonts-dejavu-core fonts-wine fonts-liberation
 )
 # Building the tests.
@@ -29,6 +29,7 @@ TEST_PACKAGES=(
   zsh uuid-runtime ripgrep
   time  # /usr/bin/time -v: the peak memory of the import bench
   xvfb xauth openbox  # X servers for the clipboard tests and a window manager for the window's
+  at-spi2-core python3-pyatspi  # tools/accessible-tree.sh: the window's accessibility tree
 )
 
 # install SET...: installs what is missing of the named sets.

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -45,6 +47,25 @@ Run Launch(const QString& program, const QProcessEnvironment& env)
     return run;
 }
 
+// A store file of `count` entries with 47-character descriptions in `folder`.
+void WriteStore(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TGuidDataFile file((folder + "/StoredGuids.ydf").toLocal8Bit().constData());
+    TStoredGuid record;
+    for (int i = 1; i <= count; ++i) {
+        char key[8], guid[40], description[48];
+        std::snprintf(key, sizeof key, "%03d", i);
+        std::snprintf(guid, sizeof guid, "%08X-0000-4000-8000-%012X", unsigned(i * 2654435761u), i);
+        std::snprintf(description, sizeof description, "Stored GUID number %03d, a description of 47 ch", i);
+        record.SetGuid(guid);
+        record.SetDescription(description);
+        file.WriteStoredGuid(key, record);
+    }
+    file.Close();
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -56,6 +77,12 @@ double Median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // For profiling one start: bench_startup --store N FOLDER writes the store
+    // file of N entries that startup_tallybox finds with XDG_DATA_HOME=FOLDER.
+    if (argc == 4 && std::strcmp(argv[1], "--store") == 0) {
+        WriteStore(QString::fromLocal8Bit(argv[3]) + "/startup_tallybox", std::atoi(argv[2]));
+        return 0;
+    }
     const QString bin = QCoreApplication::applicationDirPath();
     QTemporaryDir root;
     for (const char* name : {"home", "data", "config", "runtime"})
@@ -71,23 +98,8 @@ int main(int argc, char** argv)
     // The store files the program finds: 999 and 100 000 entries with full
     // descriptions, each in a data folder of its own.
     const int large = 100000;
-    for (int count : {999, large}) {
-        const QString folder = root.path() + QStringLiteral("/data%1/startup_tallybox").arg(count);
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        TGuidDataFile file((folder + "/StoredGuids.ydf").toLocal8Bit().constData());
-        TStoredGuid record;
-        for (int i = 1; i <= count; ++i) {
-            char key[8], guid[40], description[48];
-            std::snprintf(key, sizeof key, "%03d", i);
-            std::snprintf(guid, sizeof guid, "%08X-0000-4000-8000-%012X", unsigned(i * 2654435761u), i);
-            std::snprintf(description, sizeof description, "Stored GUID number %03d, a description of 47 ch", i);
-            record.SetGuid(guid);
-            record.SetDescription(description);
-            file.WriteStoredGuid(key, record);
-        }
-        file.Close();
-    }
+    for (int count : {999, large})
+        WriteStore(root.path() + QStringLiteral("/data%1/startup_tallybox").arg(count), count);
 
     QProcessEnvironment envLarge = env;
     env.insert("XDG_DATA_HOME", root.path() + "/data999");

@@ -1,5 +1,7 @@
 #include "app/DesignFonts.h"
 
+#include "platform/SystemFonts.h"
+
 #include <QFile>
 #include <QFontDatabase>
 
@@ -9,14 +11,22 @@ void LoadDesignFonts()
     if (loaded)
         return;
     loaded = true;
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
-                             "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
-                             "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf"}) {
+    WaitForSystemFonts();
+    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
         if (QFile::exists(QLatin1String(file)))
             QFontDatabase::addApplicationFont(QLatin1String(file));
     }
-    // Liberation Mono stands in for Courier New under either spelling.
+    // Liberation Mono stands in for Courier New under either spelling. Its
+    // files are added only where fontconfig does not know them already (each
+    // one added costs a start up to some milliseconds).
     const QString mono = QStringLiteral("Liberation Mono");
+    if (!QFontDatabase::hasFamily(mono)) {
+        for (const char* file : {"/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
+                                 "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf"}) {
+            if (QFile::exists(QLatin1String(file)))
+                QFontDatabase::addApplicationFont(QLatin1String(file));
+        }
+    }
     if (QFontDatabase::hasFamily(mono)) {
         for (const char* name : {"Courier New", "courier new"})
             QFont::insertSubstitution(QLatin1String(name), mono);

@@ -19,14 +19,17 @@ void WriteInstanceHandle(int handle)
     // The settings file holds this one value. It is written whole into a new
     // file beside it, which then takes its name: the file QSettings reads, made
     // without QSettings' lock file, whose flush cost more than the rest of the
-    // window's creation.
+    // window's creation. It is not flushed either: the handle names a window
+    // of this run only, so a crash that loses it loses nothing, and the two
+    // flushes took 10 to 30 ms of every start.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                            QLatin1Char('/') + QLatin1String(Organisation);
     const QString fileName = folder + QLatin1Char('/') + QLatin1String(Application) + QLatin1String(".conf");
     const QByteArray text = QByteArray("[General]\n") + HandleValue + '=' + QByteArray::number(handle) + '\n';
     const bool written = QDir().mkpath(folder) &&
-                         !tbfile::WriteFileWhole(fileName.toStdString(), std::string_view(text.constData(), text.size()),
-                                                 0600); // the user's own
+                         !tbfile::WriteFileWholeUnflushed(fileName.toStdString(),
+                                                          std::string_view(text.constData(), text.size()),
+                                                          0600); // the user's own
     if (!written)
         throw std::runtime_error("The settings file " + fileName.toStdString() + " could not be written.");
 }

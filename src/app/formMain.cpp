@@ -22,6 +22,7 @@
 #include "platform/HtmlHelp.h"
 #include "platform/NewGuid.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemFonts.h"
 #include "store/StoreLocation.h"
 #include "store/StoreSession.h"
 #include "store/StoreSettings.h"
@@ -121,6 +122,10 @@ int WidthShowingEveryItem(const QComboBox* combo, int trialWidth)
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
+    // Two loads run beside the building of the widgets until they are needed:
+    // the system's font configuration and the store file.
+    StartLoadingSystemFonts();
+    StartOpeningStoreFile();
     setWindowTitle(QString::fromLatin1(Caption));
     setWindowIcon(RenderedPicture("tallybox", {16, 32, 48, 64}));
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -333,19 +338,22 @@ void TfrmMain::BuildToolBar()
     lblFormats->setObjectName(QStringLiteral("lblFormats"));
     cbxFormat = new QComboBox(pnlFormats);
     cbxFormat->setObjectName(QStringLiteral("cbxFormat"));
+    lblFormats->setBuddy(cbxFormat);
+    panelLayout->addWidget(lblFormats);
+    panelLayout->addWidget(cbxFormat);
+    ToolBar->addWidget(pnlFormats);
+    // The items come once the panel is in the toolbar: joining it sets the
+    // panel's font twice (the toolbar takes it from its parent first), and
+    // each time a combo box with items lays its list out anew.
     cbxFormat->addItems({QStringLiteral("None"), QStringLiteral("Plain"), QStringLiteral("Registry"),
                          QStringLiteral("static const GUID"), QStringLiteral("DEFINE_GUID"),
                          QStringLiteral("IMPLEMENT_OLECREATE (MFC)")});
     cbxFormat->setCurrentIndex(-1);
     connect(cbxFormat, &QComboBox::activated, this, &TfrmMain::cbxFormatChange);
-    lblFormats->setBuddy(cbxFormat);
     // The panel is as wide as designed, or wider when the font needs it to
     // show the longest format name whole.
     pnlFormats->setFixedWidth(
         std::max({Scaled(198), WidthShowingEveryItem(cbxFormat, Scaled(198)), lblFormats->sizeHint().width()}));
-    panelLayout->addWidget(lblFormats);
-    panelLayout->addWidget(cbxFormat);
-    ToolBar->addWidget(pnlFormats);
     gap(8);
 
     tbbHelp = button("tbbHelp", nullptr);
@@ -461,18 +469,32 @@ void TfrmMain::UseStoreFiles(tbfile::FileLayer* files)
     g_storeFiles = files;
 }
 
-void TfrmMain::OpenStoreFile()
+void TfrmMain::StartOpeningStoreFile()
 {
+    const QString program = QString::fromStdString(ProgramFile());
+    ExePath = QString::fromStdString(ProgramFolder());
+    ExeBaseName = QString::fromStdString(ProgramBaseName(program.toStdString()));
     // In a folder named after the program in the user's application-data
     // folder, or beside the program when that is unknown.
     const tbstore::StoreLocation location =
         tbstore::DefaultStoreLocation(ExeBaseName.toStdString(), ExePath.toStdString());
     DataFilePath = QString::fromStdString(location.path);
+    // Opening reads the whole index (100 000 entries take tens of
+    // milliseconds): it runs beside the building of the widgets, which use
+    // neither the store nor the data file library until OpenStoreFile takes
+    // its outcome, at its place among the creation steps.
+    ydf::OpenOptions options;
+    options.files = g_storeFiles;
+    options.lockWaitMs = StoreWaitMs;
+    FOpening = std::async(std::launch::async, [location, options] {
+        return std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write, options);
+    });
+}
+
+void TfrmMain::OpenStoreFile()
+{
     try {
-        ydf::OpenOptions options;
-        options.files = g_storeFiles;
-        options.lockWaitMs = StoreWaitMs;
-        FDataFile = std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write, options);
+        FDataFile = FOpening.get();
         FStoreFailure.clear();
     } catch (const tbstore::StoreError& e) {
         FStoreFailure = QString::fromLocal8Bit(tbstore::StoreErrorWindowText(e).c_str());
@@ -503,10 +525,6 @@ void TfrmMain::FormCreate()
         0, std::max({screenPixels(40), listText.horizontalAdvance(QStringLiteral("000")) + padding, heading}));
     lvStored->setColumnWidth(
         1, std::max(screenPixels(320), listText.horizontalAdvance(QString(36, QLatin1Char('D'))) + padding));
-
-    const QString program = QString::fromStdString(ProgramFile());
-    ExePath = QString::fromStdString(ProgramFolder());
-    ExeBaseName = QString::fromStdString(ProgramBaseName(program.toStdString()));
 
     OpenStoreFile();
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 
 class BcGroupBox;
@@ -181,6 +182,9 @@ private:
     void BuildToolBar();
     void BuildClientArea();
     void AssignHints();
+    // The store file is opened beside the building of the window, from its
+    // first step; OpenStoreFile takes the outcome (the store, or why not).
+    void StartOpeningStoreFile();
     void OpenStoreFile();
     void DropStore(const QString& why);
     // Runs one step of the window's creation; a failure is shown on its own.
@@ -190,6 +194,7 @@ private:
     int Scaled(int designPixels) const;
     QIcon ToolbarPicture(const char* name) const;
 
+    std::future<std::unique_ptr<tbstore::StoreSession>> FOpening;
     bool FActivated = false;
     // The settings as the store file held them at creation: closing writes
     // only what differs (a record missing there is written).

@@ -108,7 +108,8 @@ private:
                                                    int32_t disposition, bool* existed);
     void CreateLayout(int16_t keyType);
     void Load(int16_t keyType);
-    void LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t size);
+    // Takes the image read from the file as the on-disk copy of header and index.
+    void LoadIndex(int16_t keyType, std::vector<uint8_t> image, int64_t size);
     void RemoveStaleTemps();
     void CutUnnamedTail();
     void Note(const std::string& text) const;

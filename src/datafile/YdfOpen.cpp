@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "datafile/PathParts.h"
@@ -384,10 +385,10 @@ void CYdf::Load(int16_t keyType)
             }
         }
     }
-    LoadIndex(keyType, image, size.value);
+    LoadIndex(keyType, std::move(image), size.value);
 }
 
-void CYdf::LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t size)
+void CYdf::LoadIndex(int16_t keyType, std::vector<uint8_t> image, int64_t size)
 {
     size_t got = std::min(image.size(), size_t(kHeaderSize));
     if (got > 0)
@@ -453,9 +454,10 @@ void CYdf::LoadIndex(int16_t keyType, const std::vector<uint8_t>& image, int64_t
         m_largestCount += slot.size == LargestRecordSize() ? 1 : 0;
     m_liveBytes = live;
     m_diskEnd = m_end = m_recordsStart = size;
-    m_diskImage.assign(image.begin(), image.begin() + long(indexEnd));
-    // The on-disk copy of the header exactly as read.
-    std::memcpy(m_diskImage.data(), image.data(), size_t(kHeaderSize));
+    // The on-disk copy of header and index exactly as read (1.6 MB for
+    // 100 000 keys: taken over, not copied).
+    image.resize(size_t(indexEnd));
+    m_diskImage = std::move(image);
 }
 
 // Temporary files of an interrupted compaction of this file ("<file>-YDF" and

@@ -235,7 +235,7 @@ bool CYdf::GetNextKey(void* buffer, int32_t length)
     std::memset(buffer, 0, size_t(length));
     if (KeyCursor < 0 || KeyCursor >= EntryCount())
         return false;
-    const Slot& slot = m_index.Ordered()[size_t(KeyCursor)]->second;
+    const Slot& slot = m_index.InKeyOrder(size_t(KeyCursor)).second;
     if (KeyType() == 1) {
         if (length < 4)
             return false;

@@ -1,8 +1,8 @@
 #pragma once
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
 class QWidget;
 
 // One running instance per user. The first instance holds a lock in the user's
@@ -41,6 +41,7 @@ class InstanceServer : public QObject {
     Q_OBJECT
 public:
     explicit InstanceServer(QObject* parent = nullptr);
+    ~InstanceServer() override;
     bool Listen();
 
 signals:
@@ -49,7 +50,10 @@ signals:
 
 private:
     void OnNewConnection();
-    QLocalServer* FServer;
+    // The answer line to one request line ("is <handle>", "raise <handle>").
+    QByteArray Answer(const QByteArray& line);
+    int FListener = -1; // the listening socket
+    QByteArray FPath;   // its path
 };
 
 // Asked of the first instance over its socket; both give false when nobody answers

@@ -27,10 +27,8 @@ unsigned CurrentUmask()
     return 022;
 }
 
-}  // namespace
-
-std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode,
-                                          bool* begun, FileLayer& files)
+std::optional<std::string> ReplaceWhole(const std::string& path, std::string_view bytes, unsigned newMode, bool* begun,
+                                        FileLayer& files, bool flush)
 {
     if (begun)
         *begun = false;
@@ -65,17 +63,35 @@ std::optional<std::string> WriteFileWhole(const std::string& path, std::string_v
         code = kErrDiskFull;
     if (code == 0)
         code = out.SetMode(mode);
-    if (code == 0)
+    if (code == 0 && flush)
         code = out.Sync();
     made.value.reset();
+    // Without flushes the old file goes first: ext4 flushes a file renamed
+    // over another one (some milliseconds), but not one renamed to a free name.
+    if (code == 0 && !flush && info.exists())
+        files.Remove(path);
     if (code == 0)
         code = files.Rename(temp, path);
     if (code != 0) {
         files.Remove(temp);
         return Reason(code);
     }
-    files.SyncFolder(folder);
+    if (flush)
+        files.SyncFolder(folder);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode,
+                                          bool* begun, FileLayer& files)
+{
+    return ReplaceWhole(path, bytes, newMode, begun, files, true);
+}
+
+std::optional<std::string> WriteFileWholeUnflushed(const std::string& path, std::string_view bytes, unsigned newMode)
+{
+    return ReplaceWhole(path, bytes, newMode, nullptr, RealFiles(), false);
 }
 
 }  // namespace tbfile

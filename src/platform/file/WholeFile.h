@@ -19,4 +19,13 @@ namespace tbfile {
 std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode = 0666,
                                           bool* begun = nullptr, FileLayer& files = RealFiles());
 
+// The same without the two flushes, for a file that means something only
+// while the program runs (losing it in a crash costs nothing, nor does a
+// reader that finds no file): the old file is removed just before the new one
+// takes its name, so that readers see the old content, no file or the new,
+// never a part; after a crash the file may be missing or empty. A flush can
+// take tens of milliseconds, and so can renaming over an existing file.
+std::optional<std::string> WriteFileWholeUnflushed(const std::string& path, std::string_view bytes,
+                                                   unsigned newMode = 0666);
+
 }  // namespace tbfile

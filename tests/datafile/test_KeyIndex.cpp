@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+#include "datafile/KeyIndex.h"
+
+namespace {
+
+using ydf::KeyIndex;
+
+// The index against a sorted map after every step: each key found with its
+// slot, none found that was erased, and the key order complete.
+void ExpectSame(KeyIndex& index, const std::map<std::string, int32_t>& model)
+{
+    ASSERT_EQ(index.Count(), int32_t(model.size()));
+    const auto& ordered = index.Ordered();
+    ASSERT_EQ(ordered.size(), model.size());
+    size_t p = 0;
+    for (const auto& [key, offset] : model) {
+        EXPECT_EQ(ordered[p]->first, key);
+        EXPECT_EQ(ordered[p]->second.offset, offset);
+        EXPECT_EQ(index.InKeyOrder(p).first, key);
+        const ydf::Slot* slot = index.Find(key);
+        ASSERT_NE(slot, nullptr) << key;
+        EXPECT_EQ(slot->offset, offset);
+        ++p;
+    }
+}
+
+// Mixed inserts, rewrites and erases of a small key set, so that keys share
+// cells and runs of the table, and erasing moves later keys up and the last
+// slot into the gap.
+TEST(KeyIndex, MixedInsertsAndErasesMatchASortedMap)
+{
+    std::mt19937 random(7);
+    KeyIndex index;
+    std::map<std::string, int32_t> model;
+    for (int step = 0; step < 20000; ++step) {
+        const std::string key = "k" + std::to_string(random() % 300);
+        const int what = int(random() % 3);
+        if (what < 2) {
+            bool inserted = false;
+            index.Insert(key, &inserted).offset = step;
+            EXPECT_EQ(inserted, model.count(key) == 0);
+            model[key] = step;
+        } else {
+            EXPECT_EQ(index.Erase(key), model.erase(key) == 1);
+            EXPECT_EQ(index.Find(key), nullptr);
+        }
+        if (step % 997 == 0)
+            ExpectSame(index, model);
+    }
+    ExpectSame(index, model);
+    for (auto it = model.begin(); it != model.end();) {
+        EXPECT_TRUE(index.Erase(it->first));
+        it = model.erase(it);
+    }
+    ExpectSame(index, model);
+}
+
+// An index read from a file: keys appended in order (found before any change
+// by halving), a repeat left as it is, then an erase and keys inserted before,
+// between and after them.
+TEST(KeyIndex, AppendedKeysStayInOrderWithLaterInserts)
+{
+    KeyIndex index;
+    index.Reserve(3);
+    std::map<std::string, int32_t> model;
+    for (const char* key : {"b", "d", "f", "h"}) {
+        bool inserted = false;
+        index.Append(key, &inserted).offset = key[0];
+        EXPECT_TRUE(inserted);
+        model[key] = key[0];
+    }
+    bool inserted = true;
+    index.Append("h", &inserted);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(index.Find("c"), nullptr);
+    EXPECT_EQ(index.Find("i"), nullptr);
+    ExpectSame(index, model);
+    EXPECT_TRUE(index.Erase("d"));
+    model.erase("d");
+    ExpectSame(index, model);
+    for (const char* key : {"a", "z", "e"}) {
+        index.Insert(key, &inserted).offset = key[0];
+        model[key] = key[0];
+    }
+    ExpectSame(index, model);
+    index.Clear();
+    EXPECT_EQ(index.Count(), 0);
+    EXPECT_EQ(index.Find("a"), nullptr);
+    EXPECT_FALSE(index.Erase("a"));
+}
+
+}  // namespace
