@@ -4,7 +4,7 @@
 #   setup.sh            everything: programs and tests (the packages only the
 #                       test run needs install while the build runs)
 #   setup.sh --run      only what building and running the programs need
-#   setup.sh --packages SET...   only install package sets: run, build, test
+#   setup.sh --packages SET...   only install package sets: run, build, test, tools
 #   setup.sh --build    only configure and build everything (no installs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,8 +29,10 @@ TEST_PACKAGES=(
   zsh uuid-runtime ripgrep
   time  # /usr/bin/time -v: the peak memory of the import bench
   xvfb xauth openbox  # X servers for the clipboard tests and a window manager for the window's
-  at-spi2-core python3-pyatspi  # tools/accessible-tree.sh: the window's accessibility tree
 )
+# Developer tools outside the tests: the accessibility tree of the window
+# (tools/accessible-tree.sh installs these itself).
+TOOL_PACKAGES=(at-spi2-core python3-pyatspi)
 
 # install SET...: installs what is missing of the named sets.
 install() {
@@ -40,7 +42,8 @@ install() {
       run) wanted+=("${RUN_PACKAGES[@]}") ;;
       build) wanted+=("${BUILD_PACKAGES[@]}") ;;
       test) wanted+=("${TEST_PACKAGES[@]}") ;;
-      *) echo "setup.sh: no package set '$set' (run, build, test)" >&2; return 2 ;;
+      tools) wanted+=("${TOOL_PACKAGES[@]}") ;;
+      *) echo "setup.sh: no package set '$set' (run, build, test, tools)" >&2; return 2 ;;
     esac
   done
   for p in "${wanted[@]}"; do

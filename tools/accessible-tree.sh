@@ -4,10 +4,12 @@
 # prints the accessibility tree of every control (tools/accessible-tree.py).
 # A developer's check, not part of the tests:
 #   tools/accessible-tree.sh [path/to/Tallybox]
-# Needs Xvfb, at-spi2-core and python3-pyatspi; the window runs in a private
-# home and user setting, and ends when the dump is done.
+# Installs at-spi2-core and python3-pyatspi when they are missing (and needs
+# Xvfb, which the test set-up installs); the window runs in a private home and
+# user setting, and ends when the dump is done.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+bash "$here/../scripts/setup.sh" --packages tools
 program=$(realpath "${1:-$here/../build/bin/Tallybox}")
 for tool in dbus-run-session /usr/libexec/at-spi-bus-launcher; do
   command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }

@@ -15,11 +15,6 @@ namespace {
 constexpr size_t kBlock = size_t(1) << 20;
 constexpr int64_t kCacheLimit = int64_t(256) << 20;
 
-[[noreturn]] void ThrowTooLarge()
-{
-    ThrowYdfText(tbfile::kErrFileTooLarge, kYdfTooLargeText);
-}
-
 // Removes a temporary file unless it was put in place.
 struct TempGuard {
     tbfile::FileLayer& files;
@@ -93,7 +88,7 @@ void CYdf::CompactFile()
     for (size_t p = 0; p < ordered.size(); ++p) {
         int32_t length = ordered[p]->second.size;
         if (next + length > kMaxFileSize)
-            ThrowTooLarge();
+            ThrowYdfTooLarge();
         offsets[p] = int32_t(next);
         next += length;
         largest = std::max(largest, length);

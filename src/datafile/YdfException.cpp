@@ -100,3 +100,8 @@ void ThrowYdfText(int code, const char* text)
     PreparedException().SetSystemError(text, code);
     throw CYdfException(PreparedException());
 }
+
+void ThrowYdfTooLarge()
+{
+    ThrowYdfText(tbfile::kErrFileTooLarge, kYdfTooLargeText);
+}

@@ -57,6 +57,8 @@ char* SystemErrorText(int code, char* buffer, int size);
 [[noreturn]] void ThrowYdfError(int index);
 [[noreturn]] void ThrowYdfSystemError(int code);
 [[noreturn]] void ThrowYdfText(int code, const char* text);
+// The file would grow past what its 32-bit offsets reach.
+[[noreturn]] void ThrowYdfTooLarge();
 // A read of the file failed with code, or (code 0) found fewer bytes than the
 // index names.
 [[noreturn]] void ThrowReadFailure(int32_t code);

@@ -14,11 +14,6 @@ namespace {
 constexpr size_t kPendingLimit = size_t(64) << 20;
 constexpr size_t kLongestKeyText = 4096;
 
-[[noreturn]] void ThrowTooLarge()
-{
-    ThrowYdfText(tbfile::kErrFileTooLarge, kYdfTooLargeText);
-}
-
 }  // namespace
 
 // The key's bytes as an index entry holds them; a text key longer than the key
@@ -107,7 +102,7 @@ void CYdf::Grow()
 {
     int64_t grown = int64_t(Capacity()) + kGrowStep;
     if (kHeaderSize + grown * m_entrySize + m_liveBytes > kMaxFileSize)
-        ThrowTooLarge();
+        ThrowYdfTooLarge();
     SetCapacity(int32_t(grown));
     m_grown = true;
 }
@@ -140,7 +135,7 @@ void CYdf::WriteData(const void* key, const void* data, int32_t length)
         kHeaderSize + int64_t(Capacity()) * m_entrySize + m_liveBytes - oldLength + length > kMaxFileSize) {
         if (inserted)
             m_index.Erase(m_orderKey);
-        ThrowTooLarge();
+        ThrowYdfTooLarge();
     }
     if (!inserted) {
         ForgetSize(oldLength, false);  // the header value may stay larger than needed
@@ -271,7 +266,7 @@ void CYdf::WriteString(const void* key, const char* text)
     if (n == 0)
         return;
     if (n >= size_t(kMaxFileSize))
-        ThrowTooLarge();
+        ThrowYdfTooLarge();
     WriteData(key, text, int32_t(n + 1));
 }
 

@@ -33,7 +33,7 @@
 
 namespace {
 
-QString Plain(QString text)
+QString WithoutAccel(QString text)
 {
     text.remove(QLatin1Char('&'));
     return text;
@@ -50,18 +50,18 @@ void CheckControl(QWidget* w, const std::string& where)
         if (label->wordWrap()) {
             EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
         } else {
-            EXPECT_LE(fm.horizontalAdvance(Plain(label->text())), label->contentsRect().width()) << name;
+            EXPECT_LE(fm.horizontalAdvance(WithoutAccel(label->text())), label->contentsRect().width()) << name;
         }
         // A label ends before the box it names begins, when they share a row.
         if (QWidget* buddy = label->buddy(); buddy && buddy->isVisible()) {
             const QRect l(label->mapTo(w->window(), QPoint()), label->size());
             const QRect b(buddy->mapTo(w->window(), QPoint()), buddy->size());
             if (l.top() < b.bottom() && b.top() < l.bottom() && l.left() < b.left()) {
-                EXPECT_LE(l.left() + fm.horizontalAdvance(Plain(label->text())), b.left()) << name;
+                EXPECT_LE(l.left() + fm.horizontalAdvance(WithoutAccel(label->text())), b.left()) << name;
             }
         }
     } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-        EXPECT_LE(fm.horizontalAdvance(Plain(button->text())) + 4, button->width()) << name;
+        EXPECT_LE(fm.horizontalAdvance(WithoutAccel(button->text())) + 4, button->width()) << name;
         EXPECT_LE(fm.height(), button->height()) << name;
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QStyleOptionComboBox option;
@@ -82,7 +82,7 @@ void CheckControl(QWidget* w, const std::string& where)
         EXPECT_LE(fm.horizontalAdvance(edit->text()), room.width() - 4) << name;
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         if (!group->title().isEmpty()) {
-            EXPECT_LE(fm.horizontalAdvance(Plain(group->title())) + 16, group->width()) << name;
+            EXPECT_LE(fm.horizontalAdvance(WithoutAccel(group->title())) + 16, group->width()) << name;
         }
     }
 }

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -513,10 +514,18 @@ public:
     {
         FProcess.start(QStringLiteral(STORE_HOLDER), {store});
         FReady = FProcess.waitForReadyRead(30000) && FProcess.readLine().startsWith("ready");
+        FPid = pid_t(FProcess.processId());
     }
     ~OtherWriter() { LetGo(); }
     bool Ready() const { return FReady; }
-    qint64 Pid() const { return FProcess.processId(); }
+    qint64 Pid() const { return FPid; }
+    // Asks it to let go, from any thread (the window opens its store on a
+    // thread of its own); LetGo waits for it to end.
+    void AskToLetGo() const
+    {
+        if (FPid > 0)
+            kill(FPid, SIGTERM);
+    }
     void LetGo()
     {
         if (FProcess.state() != QProcess::NotRunning) {
@@ -528,6 +537,7 @@ public:
 private:
     QProcess FProcess;
     bool FReady = false;
+    pid_t FPid = 0;
 };
 
 // The window started while another program writes the store: the window
@@ -546,7 +556,7 @@ TEST_F(StoredList, TheWindowWaitsForAnotherProgramThatWritesTheStore)
         if (!keptOut)
             keptOut = Clock::now();
         else if (Clock::now() - *keptOut >= std::chrono::milliseconds(500))
-            writer.LetGo();
+            writer.AskToLetGo();
     });
     TfrmMain::UseStoreFiles(&faulty);
     std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });

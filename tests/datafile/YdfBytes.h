@@ -61,3 +61,12 @@ inline std::string NumberedKey5(int i)
     std::snprintf(k, sizeof k, "k%05d", i);
     return k;
 }
+
+// A record of `length` bytes that tells key and version apart.
+inline std::vector<uint8_t> PatternValue(int key, int version, int length)
+{
+    std::vector<uint8_t> v(static_cast<size_t>(length), 0);
+    for (int i = 0; i < length; ++i)
+        v[size_t(i)] = uint8_t(key * 7 + version * 13 + i);
+    return v;
+}

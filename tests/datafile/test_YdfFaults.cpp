@@ -14,20 +14,12 @@ namespace {
 
 using Model = std::map<std::string, std::vector<uint8_t>>;
 
-std::vector<uint8_t> Value(int key, int version, int length)
-{
-    std::vector<uint8_t> v(static_cast<size_t>(length), 0);
-    for (int i = 0; i < length; ++i)
-        v[size_t(i)] = uint8_t(key * 7 + version * 13 + i);
-    return v;
-}
-
 // The file before the session: 1020 keys, so that the session can grow the index.
 void MakeStartFile(const std::string& path, Model& model)
 {
     CYdf f(path.c_str(), 3, CREATE_ALWAYS, kRW);
     for (int i = 0; i < 1020; ++i) {
-        auto v = Value(i, 0, 8 + i % 40);
+        auto v = PatternValue(i, 0, 8 + i % 40);
         f.WriteData(NumberedKey(i).c_str(), v.data(), int32_t(v.size()));
         model[NumberedKey(i)] = v;
     }
@@ -43,7 +35,7 @@ struct Session {
     History* history = nullptr;
     void Write(int key, int version, int length)
     {
-        auto v = Value(key, version, length);
+        auto v = PatternValue(key, version, length);
         if (history)
             (*history)[NumberedKey(key)].push_back(v);
         f.WriteData(NumberedKey(key).c_str(), v.data(), length);

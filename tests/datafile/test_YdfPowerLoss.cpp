@@ -17,20 +17,12 @@ using Bytes = std::vector<uint8_t>;
 const std::string kFolder = "/power";
 const std::string kPath = kFolder + "/cut.ydf";
 
-Bytes Value(int key, int version, int length)
-{
-    Bytes v(size_t(length), 0);
-    for (int i = 0; i < length; ++i)
-        v[size_t(i)] = uint8_t(key * 7 + version * 13 + i);
-    return v;
-}
-
 struct Step {
     CYdf& f;
     Model& m;
     void Write(int key, int version, int length)
     {
-        Bytes v = Value(key, version, length);
+        Bytes v = PatternValue(key, version, length);
         f.WriteData(NumberedKey5(key).c_str(), v.data(), length);
         m[NumberedKey5(key)] = v;
     }
@@ -41,7 +33,7 @@ struct Step {
     }
 };
 
-using Script = void (*)(Step&);
+using StepScript = void (*)(Step&);
 
 Model Read(tbtest::PowerCutFiles& files, int32_t access)
 {
@@ -63,7 +55,7 @@ Model Read(tbtest::PowerCutFiles& files, int32_t access)
 
 // Runs script on a file in the state start (files by name); model receives
 // what the script makes of before.
-void RunSession(tbtest::PowerCutFiles& files, Script script, Model& model)
+void RunSession(tbtest::PowerCutFiles& files, StepScript script, Model& model)
 {
     ydf::OpenOptions options;
     options.files = &files;
@@ -101,7 +93,7 @@ int g_cuts = 0;
 
 // Cuts the power at every flush of the script, dropping what is pending or
 // keeping random parts of it; the file must hold before or after.
-void Sweep(const Disk& start, const Model& before, Script script, bool replayOnly = false)
+void Sweep(const Disk& start, const Model& before, StepScript script, bool replayOnly = false)
 {
     Model after = before;
     int64_t flushes = 0;
@@ -167,17 +159,17 @@ Disk MakeStart(int keys, Model& model)
 
 // The sessions whose every flush is cut, each a test of its own so that they
 // run side by side.
-struct Session {
+struct CutSession {
     const char* name;
-    Script script;
+    StepScript script;
 };
 
-void PrintTo(const Session& session, std::ostream* out)
+void PrintTo(const CutSession& session, std::ostream* out)
 {
     *out << session.name;
 }
 
-const Session kSessions[] = {
+const CutSession kSessions[] = {
     {"NewRecords", [](Step& s) {
          for (int i = 0; i < 20; ++i)
              s.Write(2000 + i, 1, 30 + i);
@@ -209,7 +201,7 @@ const Session kSessions[] = {
      }},
 };
 
-class EveryFlushCanBeCut : public testing::TestWithParam<Session> {};
+class EveryFlushCanBeCut : public testing::TestWithParam<CutSession> {};
 
 TEST_P(EveryFlushCanBeCut, InTheSession)
 {
@@ -221,7 +213,7 @@ TEST_P(EveryFlushCanBeCut, InTheSession)
 }
 
 INSTANTIATE_TEST_SUITE_P(YdfPowerLoss, EveryFlushCanBeCut, testing::ValuesIn(kSessions),
-                         [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CutSession>& info) { return std::string(info.param.name); });
 
 TEST(YdfPowerLoss, TheJournalReplayItselfCanBeCut)
 {
