@@ -2,7 +2,8 @@
 # Builds the data file library and the text rules of tallybox-cli (among them
 # import's JSON and CSV readers) with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs their tests, then runs the three libFuzzer
-# targets side by side from scratch copies of their seed corpora.
+# targets side by side (the data file reader's in two halves) from scratch
+# copies of their seed corpora.
 #   test-sanitizers.sh [build] [test] [fuzz]   the steps to take (default: all)
 #   ASAN_BUILD_DIR    build folder (default build-asan)
 #   FUZZ_RUNS         inputs the data file reader's fuzzer tries (default 110000)
@@ -36,16 +37,17 @@ run_tests() {
   bash scripts/bare-user.sh ctest --test-dir "$BUILD" -L 'datafile|cli_text' --output-on-failure -j "$((2 * $(nproc)))"
 }
 
-# fuzz NAME CORPUS RUNS MAX_LEN: the fuzzer adds what it finds to a copy of
-# CORPUS; what it says goes to its own log, shown once it ends.
+# fuzz NAME CORPUS RUNS MAX_LEN [PART]: the fuzzer adds what it finds to a copy
+# of CORPUS; what it says goes to its own log, shown once it ends. Parts of one
+# fuzzer start from their own seeds.
 fuzz() {
-  mkdir "$scratch/$1"
-  cp "$2"/* "$scratch/$1"/
-  local status=0
+  local name=$1${5:+.$5} status=0
+  mkdir "$scratch/$name"
+  cp "$2"/* "$scratch/$name"/
   TMPDIR="$scratch" "$BUILD/bin/$1" -runs="$3" -max_total_time="$FUZZ_MAX_SECONDS" -max_len="$4" -timeout=10 \
-    -print_final_stats=1 "$scratch/$1" >"$scratch/$1.log" 2>&1 || status=$?
-  echo "== $1 (exit $status)"
-  if [ "$status" = 0 ]; then tail -n 12 "$scratch/$1.log"; else cat "$scratch/$1.log"; fi
+    ${5:+-seed=$5} -print_final_stats=1 "$scratch/$name" >"$scratch/$name.log" 2>&1 || status=$?
+  echo "== $name (exit $status)"
+  if [ "$status" = 0 ]; then tail -n 12 "$scratch/$name.log"; else cat "$scratch/$name.log"; fi
   return "$status"
 }
 
@@ -53,7 +55,9 @@ run_fuzzers() {
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   local pids=() failed=0 pid
-  fuzz fuzz_datafile tests/datafile/fuzz_corpus "$FUZZ_RUNS" 8192 & pids+=($!)
+  # The data file reader's inputs are the slowest to try: two halves side by side.
+  fuzz fuzz_datafile tests/datafile/fuzz_corpus "$((FUZZ_RUNS / 2))" 8192 1 & pids+=($!)
+  fuzz fuzz_datafile tests/datafile/fuzz_corpus "$((FUZZ_RUNS - FUZZ_RUNS / 2))" 8192 2 & pids+=($!)
   fuzz fuzz_import_json tests/cli/fuzz_corpus/json "$CLI_FUZZ_RUNS" 4096 & pids+=($!)
   fuzz fuzz_import_csv tests/cli/fuzz_corpus/csv "$CLI_FUZZ_RUNS" 4096 & pids+=($!)
   for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
