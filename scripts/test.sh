@@ -8,15 +8,18 @@
 #
 # Two cores go a long way when nothing waits: the packages only the tests need
 # install, and the sanitizer build runs, beside the main build at a lower
-# priority; the suite, the tests under the sanitizers and the package check
-# (mostly waiting on apt and lintian) run side by side, with the fuzzers at a
-# lower priority beside them.
+# priority; the suite and the package check (mostly waiting on apt and
+# lintian) start as soon as the main build ends, the tests under the
+# sanitizers once their build ends, with the fuzzers at a lower priority
+# beside them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 BUILD_DIR=${BUILD_DIR:-build}
 logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+beside=""
+# A step that failed ends the run: the job beside the build goes with it.
+trap '[ -n "$beside" ] && kill "$beside" 2>/dev/null; rm -rf "$logs"' EXIT
 # The time each step took, shown at the end.
 times=()
 timed() {
@@ -36,27 +39,39 @@ finish() {
 
 timed "packages for the build:" bash scripts/setup.sh --packages run build
 start=$SECONDS
-{ bash scripts/setup.sh --packages test && nice -n 10 bash scripts/test-sanitizers.sh build; } >"$logs/beside" 2>&1 &
+# The packages' outcome comes through a pipe: the package check needs them.
+mkfifo "$logs/packages"
+{ status=0
+  bash scripts/setup.sh --packages test || status=$?
+  echo "$status" >"$logs/packages"
+  [ "$status" = 0 ] && nice -n 10 bash scripts/test-sanitizers.sh build; } >"$logs/beside" 2>&1 &
 beside=$!
 timed "build:" bash scripts/setup.sh --build
-finish "$beside" "$logs/beside" "installing the test packages or the sanitizer build"
-times+=("test packages and sanitizer build, from the start of the build: $((SECONDS - start)) s")
+read -r packages_status <"$logs/packages"
+[ "$packages_status" = 0 ] || finish "$beside" "$logs/beside" "installing the test packages"
 
-start=$SECONDS
-nice -n 10 bash scripts/test-sanitizers.sh fuzz >"$logs/fuzz" 2>&1 &
-fuzz=$!
+# The suite and the package check need only the main build: they start at
+# once, while the sanitizer build ends beside them.
+tests_start=$SECONDS
 bash scripts/package-smoke.sh >"$logs/package" 2>&1 &
 package=$!
-bash scripts/test-sanitizers.sh test >"$logs/sanitizers" 2>&1 &
-sanitizers=$!
-suite=0
 # Many tests wait on programs they start, on locks and on timers: two a core
 # keep the cores busy.
-timed "suite:" bash scripts/bare-user.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$((2 * $(nproc)))" || suite=$?
-[ "$suite" = 0 ] || echo "test.sh: the suite failed" >&2
+{ suite_start=$SECONDS
+  status=0
+  bash scripts/bare-user.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$((2 * $(nproc)))" || status=$?
+  echo "test.sh: the suite took $((SECONDS - suite_start)) s"
+  exit "$status"; } >"$logs/suite" 2>&1 &
+suite=$!
+finish "$beside" "$logs/beside" "the sanitizer build"
+times+=("test packages and sanitizer build, from the start of the build: $((SECONDS - start)) s")
+nice -n 10 bash scripts/test-sanitizers.sh fuzz >"$logs/fuzz" 2>&1 &
+fuzz=$!
+bash scripts/test-sanitizers.sh test >"$logs/sanitizers" 2>&1 &
+sanitizers=$!
+finish "$suite" "$logs/suite" "the suite"
 finish "$sanitizers" "$logs/sanitizers" "the tests under the sanitizers"
 finish "$package" "$logs/package" "the package check"
-[ "$suite" = 0 ] || exit 1
 finish "$fuzz" "$logs/fuzz" "fuzzing"
-times+=("tests, fuzzing and the package check side by side: $((SECONDS - start)) s")
+times+=("tests, fuzzing and the package check, from the end of the build: $((SECONDS - tests_start)) s")
 echo "test.sh: all passed in $SECONDS s (${times[*]/%/;})"
