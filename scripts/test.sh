@@ -19,7 +19,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 logs=$(mktemp -d)
 beside=""
 # A step that failed ends the run: the job beside the build goes with it.
-trap '[ -n "$beside" ] && kill "$beside" 2>/dev/null; rm -rf "$logs"' EXIT
+trap 'if [ -n "$beside" ]; then kill "$beside" 2>/dev/null || true; fi; rm -rf "$logs"' EXIT
 # The time each step took, shown at the end.
 times=()
 timed() {
