@@ -2,8 +2,10 @@
 // bare Qt programs, one showing an empty main window and one a main window
 // with a menu bar and a line of text, all on the offscreen platform:
 // from the start of the process until it reports its window shown (and, for
-// the program, its list filled). Each is started 7 times, alternating; the
-// medians are compared. Also the time of the closing steps for 999 entries,
+// the program, its list filled). Each is started 21 times, alternating
+// (--runs N for another count); the medians are compared: a start on a
+// virtual machine now and then takes half as long again, and fewer runs let
+// those move the median. Also the time of the closing steps for 999 entries,
 // and start-up and closing with 100 000 entries against those with 999.
 #include "datafile/Guiddatafile.h"
 
@@ -105,7 +107,9 @@ int main(int argc, char** argv)
     env.insert("XDG_DATA_HOME", root.path() + "/data999");
     envLarge.insert("XDG_DATA_HOME", root.path() + QStringLiteral("/data%1").arg(large));
 
-    const int runs = 7;
+    int runs = 21;
+    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
+        runs = std::max(1, std::atoi(argv[2]));
     std::vector<double> bare, label, tallybox, closing, tallyboxLarge, closingLarge;
     int listed = -1, listedLarge = -1;
     Launch(bin + "/startup_bare", env); // warm the file cache for all

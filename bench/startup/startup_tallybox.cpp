@@ -1,9 +1,11 @@
 // The program's start as its entry makes it (single-instance lock, quit
 // signals, instance server, main window), until the window is exposed, painted
 // and its list filled; then the closing steps, timed on their own.
+#include "app/DesignFonts.h"
 #include "app/EntryModel.h"
 #include "app/QuitRequests.h"
 #include "app/formMain.h"
+#include "platform/HugePageHeap.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv)
     InstanceLock lock;
     if (!lock.Acquire())
         return 1;
+    UseHugePagesForLargeBlocks();
+    StartLoadingDesignFonts();
     QApplication app(argc, argv);
     QuitSignals quitSignals;
     QuitRequests quitRequests(&quitSignals);

@@ -5,31 +5,47 @@
 #include <QFile>
 #include <QFontDatabase>
 
+namespace {
+
+const char* const MonoFamily = "Liberation Mono";
+
+std::vector<FontFamilyFiles> DesignFontFiles()
+{
+    return {{"Tahoma", {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}},
+            {MonoFamily,
+             {"/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
+              "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf"}}};
+}
+
+} // namespace
+
+void StartLoadingDesignFonts()
+{
+    StartLoadingSystemFonts(DesignFontFiles());
+}
+
 void LoadDesignFonts()
 {
     static bool loaded = false;
     if (loaded)
         return;
     loaded = true;
+    StartLoadingDesignFonts();
     WaitForSystemFonts();
-    for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        if (QFile::exists(QLatin1String(file)))
-            QFontDatabase::addApplicationFont(QLatin1String(file));
-    }
-    // Liberation Mono stands in for Courier New under either spelling. Its
-    // files are added only where fontconfig does not know them already (each
-    // one added costs a start up to some milliseconds).
-    const QString mono = QStringLiteral("Liberation Mono");
-    if (!QFontDatabase::hasFamily(mono)) {
-        for (const char* file : {"/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
-                                 "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf"}) {
-            if (QFile::exists(QLatin1String(file)))
-                QFontDatabase::addApplicationFont(QLatin1String(file));
+    // The loading thread has added the files of the families fontconfig
+    // lacks; without a thread, Qt adds them here.
+    for (const FontFamilyFiles& family : DesignFontFiles()) {
+        if (QFontDatabase::hasFamily(QString::fromStdString(family.family)))
+            continue;
+        for (const std::string& file : family.files) {
+            if (QFile::exists(QString::fromStdString(file)))
+                QFontDatabase::addApplicationFont(QString::fromStdString(file));
         }
     }
-    if (QFontDatabase::hasFamily(mono)) {
+    // Liberation Mono stands in for Courier New under either spelling.
+    if (QFontDatabase::hasFamily(QLatin1String(MonoFamily))) {
         for (const char* name : {"Courier New", "courier new"})
-            QFont::insertSubstitution(QLatin1String(name), mono);
+            QFont::insertSubstitution(QLatin1String(name), QLatin1String(MonoFamily));
     }
 }
 

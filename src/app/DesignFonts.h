@@ -6,7 +6,11 @@
 // measure their texts so that nothing is cut.
 #include <QFont>
 
-// Makes the design's fonts known to the application; runs once, later calls do nothing.
+// Begins loading the system's font configuration and the design's fonts on a
+// thread of their own, as early as the program can; later calls do nothing.
+void StartLoadingDesignFonts();
+// Makes the design's fonts known to the application, once that loading is
+// over; runs once, later calls do nothing.
 void LoadDesignFonts();
 
 // "Tahoma" at a pixel size, the windows' font.

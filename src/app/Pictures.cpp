@@ -1,8 +1,13 @@
 #include "app/Pictures.h"
 
+#include <QByteArray>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -21,7 +26,13 @@ QIcon RenderedPicture(const char* name, std::initializer_list<int> pixels)
         if (done)
             continue;
         done = 1;
-        icon.addFile(QStringLiteral(":/pictures/%1-%2.png").arg(QLatin1String(name)).arg(size), QSize(size, size));
+        const QResource pixels(QStringLiteral(":/pictures/%1-%2.argb").arg(QLatin1String(name)).arg(size));
+        const QByteArray bytes = pixels.uncompressedData();
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull() || bytes.size() != image.sizeInBytes())
+            continue;
+        std::memcpy(image.bits(), bytes.constData(), size_t(bytes.size()));
+        icon.addPixmap(QPixmap::fromImage(std::move(image)));
     }
     return icon;
 }

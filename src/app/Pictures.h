@@ -1,7 +1,7 @@
 #pragma once
 // The window's icon and its toolbar pictures. They are drawn as SVG (resources/)
-// and rendered to PNG at a few sizes when the program is built, so that showing
-// them at start-up needs no SVG renderer.
+// and rendered to bare pixels at a few sizes when the program is built, so that
+// showing them at start-up needs no SVG renderer and no image decoder.
 #include <QIcon>
 
 #include <initializer_list>

@@ -22,7 +22,6 @@
 #include "platform/HtmlHelp.h"
 #include "platform/NewGuid.h"
 #include "platform/SingleInstance.h"
-#include "platform/SystemFonts.h"
 #include "store/StoreLocation.h"
 #include "store/StoreSession.h"
 #include "store/StoreSettings.h"
@@ -123,12 +122,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     // Two loads run beside the building of the widgets until they are needed:
-    // the system's font configuration and the store file.
-    StartLoadingSystemFonts();
+    // the fonts (begun by the program's entry, if it has run) and the store file.
+    StartLoadingDesignFonts();
     StartOpeningStoreFile();
     setWindowTitle(QString::fromLatin1(Caption));
     setWindowIcon(RenderedPicture("tallybox", {16, 32, 48, 64}));
     setContextMenuPolicy(Qt::NoContextMenu);
+    // What needs no fonts comes first, while they are still loading: the menu
+    // bar (making it loads the image readers, for the picture of its overflow
+    // button) and two of the creation steps.
+    menuBar();
+    RunStepsAheadOfFonts();
     setFont(DesignFont(Scaled(13)));
 
     BuildActions();
@@ -510,7 +514,10 @@ void TfrmMain::FormCreate()
     // The creation steps in their order. A step that fails is shown on its
     // own and skips only the steps that need what it makes: without the store
     // file, the settings it holds and the list; everything else still runs.
-    CreationStep([this] { WriteInstanceHandle(WindowHandle(this)); });
+    CreationStep([this] {
+        if (FHandleFailure)
+            std::rethrow_exception(FHandleFailure);
+    });
 
     // The designed widths in the screen's own pixels, whatever Qt's scaling,
     // or more where the list's font needs it to show a three-digit ID, its
@@ -558,7 +565,24 @@ void TfrmMain::FormCreate()
     if (FDataFile)
         CreationStep([this] { LoadStoredList(); });
     AssignHints();
-    CreationStep([] { InitHtmlHelp(ShippedFile(QStringLiteral("Tallybox.chm"))); });
+    CreationStep([this] {
+        if (FHelpFailure)
+            std::rethrow_exception(FHelpFailure);
+    });
+}
+
+void TfrmMain::RunStepsAheadOfFonts()
+{
+    const auto failureOf = [](const std::function<void()>& step) -> std::exception_ptr {
+        try {
+            step();
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    };
+    FHandleFailure = failureOf([this] { WriteInstanceHandle(WindowHandle(this)); });
+    FHelpFailure = failureOf([] { InitHtmlHelp(ShippedFile(QStringLiteral("Tallybox.chm"))); });
 }
 
 void TfrmMain::LoadStoredList()

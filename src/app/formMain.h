@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <future>
 #include <memory>
@@ -186,6 +187,12 @@ private:
     // first step; OpenStoreFile takes the outcome (the store, or why not).
     void StartOpeningStoreFile();
     void OpenStoreFile();
+    // Two creation steps that need no fonts (recording the instance handle and
+    // loading the help control) run while the fonts load; their failures are
+    // shown at their places among the steps.
+    void RunStepsAheadOfFonts();
+    std::exception_ptr FHandleFailure;
+    std::exception_ptr FHelpFailure;
     void DropStore(const QString& why);
     // Runs one step of the window's creation; a failure is shown on its own.
     // false when the step failed.

@@ -1,9 +1,11 @@
 // Program entry: one instance per user. A later start brings the running
 // instance's window to the front and ends without showing anything.
+#include "app/DesignFonts.h"
 #include "app/ExceptionDisplay.h"
 #include "app/QuitRequests.h"
 #include "app/Utils.h"
 #include "app/formMain.h"
+#include "platform/HugePageHeap.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "Version.h"
@@ -79,6 +81,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    UseHugePagesForLargeBlocks();
+    // The fonts load on a thread of their own while Qt starts and the window is built.
+    StartLoadingDesignFonts();
     QApplication app(argc, argv);
     // The window belongs to its menu entry: the desktop file's name on Wayland,
     // the window class "Tallybox" (the entry's StartupWMClass) on X11, whatever

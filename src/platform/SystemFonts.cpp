@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <unistd.h>
+
 #include <system_error>
 #include <thread>
 
@@ -26,19 +28,52 @@ Loader& TheLoader()
 
 bool g_started = false;
 
+bool KnowsFamily(const std::string& family)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
+    bool known = false;
+    if (pattern && objects && FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()))) {
+        FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+        known = fonts && fonts->nfont > 0;
+        if (fonts)
+            FcFontSetDestroy(fonts);
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return known;
+}
+
+void Load(const std::vector<FontFamilyFiles>& families)
+{
+    // fontconfig makes its current configuration once, whichever thread asks
+    // first; Qt's later call finds it made, application fonts included.
+    if (!FcInit())
+        return;
+    for (const FontFamilyFiles& family : families) {
+        if (KnowsFamily(family.family))
+            continue;
+        for (const std::string& file : family.files) {
+            if (access(file.c_str(), R_OK) == 0)
+                FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()));
+        }
+    }
+}
+
 } // namespace
 
-void StartLoadingSystemFonts()
+void StartLoadingSystemFonts(std::vector<FontFamilyFiles> families)
 {
     if (g_started)
         return;
     g_started = true;
     try {
-        // fontconfig makes its current configuration once, whichever thread
-        // asks first; Qt's later call finds it made.
-        TheLoader().thread = std::thread([] { FcInit(); });
+        TheLoader().thread = std::thread([families = std::move(families)] { Load(families); });
     } catch (const std::system_error&) {
-        // No thread to be had: Qt loads the configuration when it needs it.
+        // No thread to be had: Qt loads the configuration when it needs it,
+        // and the caller adds its fonts through Qt.
     }
 }
 

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -24,6 +27,7 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -82,6 +86,37 @@ TEST_F(MainWindow, StartsWithEmptyDisplayAndFormatNone)
     EXPECT_EQ(w->lvStored->columnWidth(1), 320);
     for (const QToolButton* button : {w->tbbGenerate, w->tbbCopy, w->tbbStore, w->tbbDelete, w->tbbHelp})
         EXPECT_FALSE(button->autoRaise()) << "raised, not flat: " << button->objectName().toStdString();
+}
+
+// The pictures are compiled in as bare pixels and the fonts are loaded beside
+// the window's creation: what shows must still be the drawings and the fonts.
+TEST_F(MainWindow, ShowsItsPicturesInTheDesignFonts)
+{
+    const QList<QSize> iconSizes = w->windowIcon().availableSizes();
+    for (const int size : {16, 32, 48, 64})
+        EXPECT_TRUE(iconSizes.contains(QSize(size, size))) << size;
+    for (const QToolButton* button : {w->tbbGenerate, w->tbbCopy, w->tbbStore, w->tbbDelete, w->tbbHelp}) {
+        const QList<QSize> sizes = button->icon().availableSizes();
+        ASSERT_FALSE(sizes.isEmpty()) << button->objectName().toStdString();
+        const QImage picture =
+            button->icon().pixmap(sizes.first()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(picture.size(), sizes.first()) << button->objectName().toStdString();
+        int opaque = 0, malformed = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                opaque += qAlpha(pixel) == 255;
+                // Premultiplied pixels read in the wrong byte order break this.
+                malformed += std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)}) > qAlpha(pixel);
+            }
+        }
+        EXPECT_GT(opaque, 32) << button->objectName().toStdString();
+        EXPECT_EQ(malformed, 0) << button->objectName().toStdString();
+    }
+    if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+        EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("Tahoma"));
+    if (QFile::exists(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf")))
+        EXPECT_EQ(QFontInfo(w->lvStored->font()).family(), QStringLiteral("Liberation Mono"));
 }
 
 TEST_F(MainWindow, NewShowsUpperCaseRandomGuid)
