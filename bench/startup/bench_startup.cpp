@@ -3,9 +3,9 @@
 // with a menu bar and a line of text, all on the offscreen platform:
 // from the start of the process until it reports its window shown (and, for
 // the program, its list filled). Each is started 21 times, alternating
-// (--runs N for another count); the medians are compared: a start on a
-// virtual machine now and then takes half as long again, and fewer runs let
-// those move the median. Also the time of the closing steps for 999 entries,
+// (--runs N for another count); the medians are compared, and so are the
+// ratios within each round: on a virtual machine the pace of starts changes
+// by a third from one moment to the next, and the starts of a round share it. Also the time of the closing steps for 999 entries,
 // and start-up and closing with 100 000 entries against those with 999.
 #include "datafile/Guiddatafile.h"
 
@@ -111,15 +111,26 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
         runs = std::max(1, std::atoi(argv[2]));
     std::vector<double> bare, label, tallybox, closing, tallyboxLarge, closingLarge;
+    // Each round's own ratios: the machine's pace changes over seconds, and a
+    // round's starts share it.
+    std::vector<double> toLabel, largeTo999;
     int listed = -1, listedLarge = -1;
     Launch(bin + "/startup_bare", env); // warm the file cache for all
     Launch(bin + "/startup_label", env);
     Launch(bin + "/startup_tallybox", env);
     Launch(bin + "/startup_tallybox", envLarge);
+    // On this kind of virtual machine every second process started runs about
+    // a fifth slower than the others, whatever it is. A short process between
+    // two measured ones gives all four the same turn in a round, and the odd
+    // number of starts per round gives them the other turn in the next.
+    const auto spacer = [] { QProcess::execute(QStringLiteral("true"), {}); };
     for (int i = 0; i < runs; ++i) {
         Run b = Launch(bin + "/startup_bare", env);
+        spacer();
         Run l = Launch(bin + "/startup_label", env);
+        spacer();
         Run t = Launch(bin + "/startup_tallybox", env);
+        spacer();
         Run tl = Launch(bin + "/startup_tallybox", envLarge);
         if (b.seconds < 0 || l.seconds < 0 || t.seconds < 0 || tl.seconds < 0) {
             std::fprintf(stderr, "a start failed\n");
@@ -129,6 +140,8 @@ int main(int argc, char** argv)
         label.push_back(l.seconds);
         tallybox.push_back(t.seconds);
         tallyboxLarge.push_back(tl.seconds);
+        toLabel.push_back(t.seconds / l.seconds);
+        largeTo999.push_back(tl.seconds / t.seconds);
         double close = -1;
         std::sscanf(t.output.constData(), "ready %d\nclose %lf", &listed, &close);
         closing.push_back(close);
@@ -144,6 +157,9 @@ int main(int argc, char** argv)
     std::printf("  Tallybox, %6d entries listed %8.4f s\n", listedLarge, tl);
     std::printf("  ratio to the bare window %.2fx (goal <= 1.3x), to the line of text %.2fx\n", t / b, t / l);
     std::printf("  %d entries against 999: %.2fx (goal <= 2x)\n", large, tl / t);
+    std::printf("  median of the rounds' own ratios: to the line of text %.2fx (goal <= 1.3x), "
+                "%d entries against 999 %.2fx (goal <= 2x)\n",
+                Median(toLabel), large, Median(largeTo999));
     std::printf("closing steps, median: 999 entries %.6f s, %d entries %.6f s, ratio %.2fx (goal <= 2x)\n", c,
                 large, cl, cl / c);
     return listed == 999 && listedLarge == large ? 0 : 1;
