@@ -113,10 +113,12 @@ TEST_F(MainWindow, ShowsItsPicturesInTheDesignFonts)
         EXPECT_GT(opaque, 32) << button->objectName().toStdString();
         EXPECT_EQ(malformed, 0) << button->objectName().toStdString();
     }
-    if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+    if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"))) {
         EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("Tahoma"));
-    if (QFile::exists(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf")))
+    }
+    if (QFile::exists(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"))) {
         EXPECT_EQ(QFontInfo(w->lvStored->font()).family(), QStringLiteral("Liberation Mono"));
+    }
 }
 
 TEST_F(MainWindow, NewShowsUpperCaseRandomGuid)
