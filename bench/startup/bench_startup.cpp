@@ -3,9 +3,8 @@
 // with a menu bar and a line of text, all on the offscreen platform:
 // from the start of the process until it reports its window shown (and, for
 // the program, its list filled). Each is started 21 times, alternating
-// (--runs N for another count); the medians are compared, and so are the
-// ratios within each round: on a virtual machine the pace of starts changes
-// by a third from one moment to the next, and the starts of a round share it. Also the time of the closing steps for 999 entries,
+// (--runs N for another count), a tenth of a second after the last start
+// ended; the medians are compared, and so are the ratios within each round. Also the time of the closing steps for 999 entries,
 // and start-up and closing with 100 000 entries against those with 999.
 #include "datafile/Guiddatafile.h"
 
@@ -14,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +104,8 @@ int main(int argc, char** argv)
     const int large = 100000;
     for (int count : {999, large})
         WriteStore(root.path() + QStringLiteral("/data%1/startup_tallybox").arg(count), count);
+    // Written out before the first start, not while the starts are timed.
+    sync();
 
     QProcessEnvironment envLarge = env;
     env.insert("XDG_DATA_HOME", root.path() + "/data999");
@@ -119,18 +123,20 @@ int main(int argc, char** argv)
     Launch(bin + "/startup_label", env);
     Launch(bin + "/startup_tallybox", env);
     Launch(bin + "/startup_tallybox", envLarge);
-    // On this kind of virtual machine every second process started runs about
-    // a fifth slower than the others, whatever it is. A short process between
-    // two measured ones gives all four the same turn in a round, and the odd
-    // number of starts per round gives them the other turn in the next.
-    const auto spacer = [] { QProcess::execute(QStringLiteral("true"), {}); };
+    // Each start waits a tenth of a second for the machine to settle: on this
+    // kind of virtual machine a start that follows the end of another at once
+    // runs up to a third slower (the kernel is still taking the last process
+    // down), and two programs started one after the other would be compared
+    // in unequal conditions.
+    const auto settle = [] { QThread::msleep(100); };
     for (int i = 0; i < runs; ++i) {
+        settle();
         Run b = Launch(bin + "/startup_bare", env);
-        spacer();
+        settle();
         Run l = Launch(bin + "/startup_label", env);
-        spacer();
+        settle();
         Run t = Launch(bin + "/startup_tallybox", env);
-        spacer();
+        settle();
         Run tl = Launch(bin + "/startup_tallybox", envLarge);
         if (b.seconds < 0 || l.seconds < 0 || t.seconds < 0 || tl.seconds < 0) {
             std::fprintf(stderr, "a start failed\n");
