@@ -26,8 +26,8 @@ QIcon RenderedPicture(const char* name, std::initializer_list<int> pixels)
         if (done)
             continue;
         done = 1;
-        const QResource pixels(QStringLiteral(":/pictures/%1-%2.argb").arg(QLatin1String(name)).arg(size));
-        const QByteArray bytes = pixels.uncompressedData();
+        const QResource rendering(QStringLiteral(":/pictures/%1-%2.argb").arg(QLatin1String(name)).arg(size));
+        const QByteArray bytes = rendering.uncompressedData();
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull() || bytes.size() != image.sizeInBytes())
             continue;
