@@ -6,11 +6,14 @@
 // (--runs N for another count), a tenth of a second after the last start
 // ended; the medians are compared, and so are the ratios within each round. Also the time of the closing steps for 999 entries,
 // and start-up and closing with 100 000 entries against those with 999.
+// --against PROGRAM adds, in each round, a start of another build's
+// startup_tallybox (999 entries): two builds compared within one run, on the
+// same machine at the same moments.
+#include "StartTiming.h"
 #include "datafile/Guiddatafile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -35,19 +38,13 @@ Run Launch(const QString& program, const QProcessEnvironment& env)
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProgram(program);
-    QElapsedTimer timer;
-    timer.start();
-    process.start();
+    const tbbench::Start start = tbbench::TimeUntilFirstLine(process);
     Run run;
-    if (!process.waitForStarted(10000))
+    if (start.seconds < 0)
         return run;
-    while (!process.canReadLine()) {
-        if (!process.waitForReadyRead(20000))
-            return run;
-    }
-    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.seconds = start.seconds;
     process.waitForFinished(20000);
-    run.output = process.readAllStandardOutput();
+    run.output = start.firstLine + process.readAllStandardOutput();
     return run;
 }
 
@@ -70,11 +67,7 @@ void WriteStore(const QString& folder, int count)
     file.Close();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
+using tbbench::Median;
 
 } // namespace
 
@@ -112,17 +105,24 @@ int main(int argc, char** argv)
     envLarge.insert("XDG_DATA_HOME", root.path() + QStringLiteral("/data%1").arg(large));
 
     int runs = 21;
-    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
-        runs = std::max(1, std::atoi(argv[2]));
-    std::vector<double> bare, label, tallybox, closing, tallyboxLarge, closingLarge;
+    QString against;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--against") == 0)
+            against = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    std::vector<double> bare, label, tallybox, closing, tallyboxLarge, closingLarge, other;
     // Each round's own ratios: the machine's pace changes over seconds, and a
     // round's starts share it.
-    std::vector<double> toLabel, largeTo999;
+    std::vector<double> toLabel, largeTo999, otherToLabel;
     int listed = -1, listedLarge = -1;
     Launch(bin + "/startup_bare", env); // warm the file cache for all
     Launch(bin + "/startup_label", env);
     Launch(bin + "/startup_tallybox", env);
     Launch(bin + "/startup_tallybox", envLarge);
+    if (!against.isEmpty())
+        Launch(against, env);
     // Each start waits a tenth of a second for the machine to settle: on this
     // kind of virtual machine a start that follows the end of another at once
     // runs up to a third slower (the kernel is still taking the last process
@@ -138,6 +138,17 @@ int main(int argc, char** argv)
         Run t = Launch(bin + "/startup_tallybox", env);
         settle();
         Run tl = Launch(bin + "/startup_tallybox", envLarge);
+        Run o;
+        if (!against.isEmpty()) {
+            settle();
+            o = Launch(against, env);
+            if (o.seconds < 0) {
+                std::fprintf(stderr, "a start of %s failed\n", qPrintable(against));
+                return 1;
+            }
+            other.push_back(o.seconds);
+            otherToLabel.push_back(o.seconds / l.seconds);
+        }
         if (b.seconds < 0 || l.seconds < 0 || t.seconds < 0 || tl.seconds < 0) {
             std::fprintf(stderr, "a start failed\n");
             return 1;
@@ -166,6 +177,9 @@ int main(int argc, char** argv)
     std::printf("  median of the rounds' own ratios: to the line of text %.2fx (goal <= 1.3x), "
                 "%d entries against 999 %.2fx (goal <= 2x)\n",
                 Median(toLabel), large, Median(largeTo999));
+    if (!against.isEmpty())
+        std::printf("  against %s: %8.4f s, median of the rounds' ratios to the line of text %.2fx (this build %.2fx)\n",
+                    qPrintable(against), Median(other), Median(otherToLabel), Median(toLabel));
     std::printf("closing steps, median: 999 entries %.6f s, %d entries %.6f s, ratio %.2fx (goal <= 2x)\n", c,
                 large, cl, cl / c);
     return listed == 999 && listedLarge == large ? 0 : 1;

@@ -5,7 +5,6 @@
 #include "app/EntryModel.h"
 #include "app/QuitRequests.h"
 #include "app/formMain.h"
-#include "platform/HugePageHeap.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 
@@ -19,7 +18,6 @@ int main(int argc, char** argv)
     InstanceLock lock;
     if (!lock.Acquire())
         return 1;
-    UseHugePagesForLargeBlocks();
     StartLoadingDesignFonts();
     QApplication app(argc, argv);
     QuitSignals quitSignals;

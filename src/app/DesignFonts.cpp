@@ -1,6 +1,6 @@
 #include "app/DesignFonts.h"
 
-#include "platform/SystemFonts.h"
+#include "app/SystemFonts.h"
 
 #include <QFile>
 #include <QFontDatabase>

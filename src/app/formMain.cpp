@@ -1,6 +1,7 @@
 #include "app/formMain.h"
 
 #include "app/Accessibility.h"
+#include "app/Bcgroupbox.h"
 #include "app/DesignFonts.h"
 #include "app/DesignScale.h"
 #include "app/EntryModel.h"
@@ -19,7 +20,6 @@
 #include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
 #include "guid/Guidformat.h"
-#include "platform/Bcgroupbox.h"
 #include "platform/HtmlHelp.h"
 #include "platform/NewGuid.h"
 #include "platform/SingleInstance.h"

@@ -5,7 +5,6 @@
 #include "app/QuitRequests.h"
 #include "app/Utils.h"
 #include "app/formMain.h"
-#include "platform/HugePageHeap.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/file/StandardFiles.h"
@@ -84,7 +83,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    UseHugePagesForLargeBlocks();
     // The fonts load on a thread of their own while Qt starts and the window is built.
     StartLoadingDesignFonts();
     QApplication app(argc, argv);

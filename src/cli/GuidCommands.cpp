@@ -492,7 +492,6 @@ int CmdForm(const Args& args)
     constexpr std::size_t kBlock = 8 << 20;
     std::vector<std::string> out(1);
     out.back().reserve(kBlock + 256);
-    PreferLargePages(out.back());
     bool refused = false;
     ForEachGuidInput(parsed, "a TEXT (or - for standard input)", [&](std::string_view text, const GuidReading& reading) {
         if (!reading.accepted) {
@@ -513,7 +512,6 @@ int CmdForm(const Args& args)
         if (out.back().size() >= kBlock) {
             out.emplace_back();
             out.back().reserve(kBlock + 256);
-            PreferLargePages(out.back());
         }
         const std::size_t before = out.back().size();
         AppendRendering(out.back(), form, converted ? *converted : reading.digits, lower);

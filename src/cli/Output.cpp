@@ -3,13 +3,11 @@
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/TextFold.h"
+#include "platform/file/StandardFiles.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tbcli {
 
@@ -19,10 +17,8 @@ std::string ReadWholeFile(const std::string& path)
     if (!f)
         throw CommandFailure{"cannot read " + path + ": " + std::strerror(errno)};
     std::string text;
-    if (struct stat st; fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
-        text.reserve(static_cast<std::size_t>(st.st_size)); // no copies as it grows
-        PreferLargePages(text);
-    }
+    if (const int64_t size = tbfile::RegularFileSize(f); size > 0)
+        text.reserve(static_cast<std::size_t>(size)); // no copies as it grows
     char buf[65536];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
@@ -41,15 +37,6 @@ namespace {
 bool gRaw = false;
 } // namespace
 
-void PreferLargePages(std::string& buffer)
-{
-    constexpr std::uintptr_t kLarge = 2 << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer.data()) + kLarge - 1) & ~(kLarge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer.data()) + buffer.capacity()) & ~(kLarge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 void SetRawOutput(bool raw)
 {
     gRaw = raw;
@@ -57,7 +44,7 @@ void SetRawOutput(bool raw)
 
 void WriteOut(std::string_view text)
 {
-    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    static const bool terminal = tbfile::StandardOutputIsTerminal();
     const std::string escaped = terminal && !gRaw ? EscapeControls(text, true) : std::string();
     const std::string_view shown = terminal && !gRaw ? std::string_view(escaped) : text;
     if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size())

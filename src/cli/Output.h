@@ -41,8 +41,4 @@ private:
     std::string FBlock;
 };
 
-// Asks the kernel to back a large buffer with 2 MiB pages where it can: a
-// bulk conversion then costs far fewer page faults.
-void PreferLargePages(std::string& buffer);
-
 } // namespace tbcli

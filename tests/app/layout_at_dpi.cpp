@@ -24,7 +24,7 @@
 #include <QStyleOptionFrame>
 #include <QTest>
 #include <QTreeView>
-#include "platform/Bcgroupbox.h"
+#include "app/Bcgroupbox.h"
 #include <QTextBlock>
 #include <QToolButton>
 

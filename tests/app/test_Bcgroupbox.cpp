@@ -1,4 +1,4 @@
-#include "platform/Bcgroupbox.h"
+#include "app/Bcgroupbox.h"
 
 #include <QLineEdit>
 #include <QListWidget>

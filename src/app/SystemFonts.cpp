@@ -1,9 +1,8 @@
-#include "platform/SystemFonts.h"
+#include "app/SystemFonts.h"
 
 #include <fontconfig/fontconfig.h>
 
-#include <unistd.h>
-
+#include <filesystem>
 #include <system_error>
 #include <thread>
 
@@ -56,7 +55,8 @@ void Load(const std::vector<FontFamilyFiles>& families)
         if (KnowsFamily(family.family))
             continue;
         for (const std::string& file : family.files) {
-            if (access(file.c_str(), R_OK) == 0)
+            std::error_code missing;
+            if (std::filesystem::is_regular_file(file, missing))
                 FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.c_str()));
         }
     }
