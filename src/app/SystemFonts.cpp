@@ -10,22 +10,22 @@ namespace {
 
 // Joined at the latest when the program ends: a thread still running then
 // would end it.
-struct Loader {
+struct FontLoader {
     std::thread thread;
-    ~Loader()
+    ~FontLoader()
     {
         if (thread.joinable())
             thread.join();
     }
 };
 
-Loader& TheLoader()
+FontLoader& TheFontLoader()
 {
-    static Loader loader;
+    static FontLoader loader;
     return loader;
 }
 
-bool g_started = false;
+bool g_fontLoadStarted = false;
 
 bool KnowsFamily(const std::string& family)
 {
@@ -45,7 +45,7 @@ bool KnowsFamily(const std::string& family)
     return known;
 }
 
-void Load(const std::vector<FontFamilyFiles>& families)
+void LoadFontConfiguration(const std::vector<FontFamilyFiles>& families)
 {
     // fontconfig makes its current configuration once, whichever thread asks
     // first; Qt's later call finds it made, application fonts included.
@@ -66,11 +66,11 @@ void Load(const std::vector<FontFamilyFiles>& families)
 
 void StartLoadingSystemFonts(std::vector<FontFamilyFiles> families)
 {
-    if (g_started)
+    if (g_fontLoadStarted)
         return;
-    g_started = true;
+    g_fontLoadStarted = true;
     try {
-        TheLoader().thread = std::thread([families = std::move(families)] { Load(families); });
+        TheFontLoader().thread = std::thread([families = std::move(families)] { LoadFontConfiguration(families); });
     } catch (const std::system_error&) {
         // No thread to be had: Qt loads the configuration when it needs it,
         // and the caller adds its fonts through Qt.
@@ -79,7 +79,7 @@ void StartLoadingSystemFonts(std::vector<FontFamilyFiles> families)
 
 void WaitForSystemFonts()
 {
-    Loader& loader = TheLoader();
+    FontLoader& loader = TheFontLoader();
     if (loader.thread.joinable())
         loader.thread.join();
 }
