@@ -31,7 +31,7 @@ build() {
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_BUILD=ON \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DTALLYBOX_SANITIZE=ON -DTALLYBOX_FUZZ=ON >/dev/null
-  cmake --build "$BUILD" -j "$(nproc)" --target datafile_tests fuzz_datafile cli_text_tests fuzz_import_json fuzz_import_csv \
+  cmake --build "$BUILD" -j "$(nproc)" --target text_tests datafile_tests fuzz_datafile cli_text_tests fuzz_import_json fuzz_import_csv \
     names_tests fuzz_names
 }
 
@@ -39,7 +39,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run_tests() {
-  bash scripts/bare-user.sh ctest --test-dir "$BUILD" -L 'datafile|cli_text|names' --output-on-failure -j "$((2 * $(nproc)))"
+  bash scripts/bare-user.sh ctest --test-dir "$BUILD" -L 'datafile|text|names' --output-on-failure -j "$((2 * $(nproc)))"
 }
 
 # fuzz NAME CORPUS RUNS MAX_LEN [PART]: the fuzzer adds what it finds to a copy
