@@ -18,10 +18,9 @@ void WriteInstanceHandle(int handle)
 {
     // The settings file holds this one value. It is written whole into a new
     // file beside it, which then takes its name: the file QSettings reads, made
-    // without QSettings' lock file, whose flush cost more than the rest of the
-    // window's creation. It is not flushed either: the handle names a window
-    // of this run only, so a crash that loses it loses nothing, and the two
-    // flushes took 10 to 30 ms of every start.
+    // without QSettings' lock file. Nothing is flushed to the disk: the handle
+    // names a window of this run only, so a crash that loses it loses nothing,
+    // and a flush waits on the disk in the middle of every start.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                            QLatin1Char('/') + QLatin1String(Organisation);
     const QString fileName = folder + QLatin1Char('/') + QLatin1String(Application) + QLatin1String(".conf");
