@@ -86,7 +86,7 @@ void CYdf::CompactFile()
     int64_t next = indexEnd;
     int32_t largest = 0;
     for (size_t p = 0; p < ordered.size(); ++p) {
-        int32_t length = ordered[p]->second.size;
+        int32_t length = ordered[p]->slot.size;
         if (next + length > kMaxFileSize)
             ThrowYdfTooLarge();
         offsets[p] = int32_t(next);
@@ -98,7 +98,7 @@ void CYdf::CompactFile()
     std::vector<uint8_t> image(size_t(indexEnd), 0);
     std::memcpy(image.data(), header.data(), size_t(kHeaderSize));
     for (size_t p = 0; p < ordered.size(); ++p) {
-        const Slot& slot = ordered[p]->second;
+        const Slot& slot = ordered[p]->slot;
         uint8_t* entry = image.data() + kHeaderSize + p * size_t(m_entrySize);
         std::memcpy(entry, slot.key.data(), slot.key.size());
         PutI32(entry + m_keyWidth, offsets[p]);
@@ -131,7 +131,7 @@ void CYdf::CompactFile()
     bool fromFile = false, inOrder = true;
     int64_t last = 0;
     for (const auto* item : ordered) {
-        const Slot& slot = item->second;
+        const Slot& slot = item->slot;
         if (slot.pending >= 0 || slot.size == 0)
             continue;
         fromFile = true;
@@ -181,7 +181,7 @@ void CYdf::CompactFile()
     };
     std::vector<uint8_t> one;
     for (size_t p = 0; p < ordered.size(); ++p) {
-        const Slot& slot = ordered[p]->second;
+        const Slot& slot = ordered[p]->slot;
         if (slot.size == 0)
             continue;
         if (slot.pending >= 0) {
@@ -216,7 +216,7 @@ void CYdf::CompactFile()
     // so that no other writer could take it in between.
     m_file = std::move(temp.value);
     for (size_t p = 0; p < ordered.size(); ++p) {
-        Slot& slot = ordered[p]->second;
+        Slot& slot = ordered[p]->slot;
         slot.offset = offsets[p];
         slot.pending = -1;
     }
@@ -227,7 +227,7 @@ void CYdf::CompactFile()
     ForgetPendingAndCache();
     m_largestCount = 0;
     for (const auto* item : ordered)
-        m_largestCount += item->second.size == largest ? 1 : 0;
+        m_largestCount += item->slot.size == largest ? 1 : 0;
     m_grown = false;
     m_dirty = false;
     if (int32_t code = m_files->SyncFolder(folder)) {

@@ -22,7 +22,7 @@ std::vector<uint8_t> CYdf::Image()
     std::memcpy(image.data(), m_header.data(), size_t(kHeaderSize));
     uint8_t* entry = image.data() + kHeaderSize;
     for (const KeyIndex::Item* item : m_index.Ordered()) {
-        const Slot& slot = item->second;
+        const Slot& slot = item->slot;
         std::memcpy(entry, slot.key.data(), slot.key.size());
         PutI32(entry + m_keyWidth, slot.offset);
         PutI32(entry + m_keyWidth + 4, slot.size);
@@ -69,7 +69,7 @@ int32_t CYdf::WriteOutPending()
     };
     std::vector<std::pair<Slot*, int64_t>> placed;
     for (KeyIndex::Item* item : m_index.Ordered()) {
-        Slot& slot = item->second;
+        Slot& slot = item->slot;
         if (slot.pending < 0)
             continue;
         if (run.size() + size_t(slot.size) > kRun)

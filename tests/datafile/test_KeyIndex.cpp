@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -19,9 +20,9 @@ void ExpectSame(KeyIndex& index, const std::map<std::string, int32_t>& model)
     ASSERT_EQ(ordered.size(), model.size());
     size_t p = 0;
     for (const auto& [key, offset] : model) {
-        EXPECT_EQ(ordered[p]->first, key);
-        EXPECT_EQ(ordered[p]->second.offset, offset);
-        EXPECT_EQ(index.InKeyOrder(p).first, key);
+        EXPECT_EQ(ordered[p]->Order(), key);
+        EXPECT_EQ(ordered[p]->slot.offset, offset);
+        EXPECT_EQ(index.InKeyOrder(p).Order(), key);
         const ydf::Slot* slot = index.Find(key);
         ASSERT_NE(slot, nullptr) << key;
         EXPECT_EQ(slot->offset, offset);
@@ -92,6 +93,41 @@ TEST(KeyIndex, AppendedKeysStayInOrderWithLaterInserts)
     EXPECT_EQ(index.Count(), 0);
     EXPECT_EQ(index.Find("a"), nullptr);
     EXPECT_FALSE(index.Erase("a"));
+}
+
+// Keys written in key order, then most of them erased and some written
+// again: erased items keep their places until they outnumber the live ones,
+// and then go, the rest keeping their order and staying findable.
+TEST(KeyIndex, ErasuresOfKeysWrittenInOrder)
+{
+    KeyIndex index;
+    std::map<std::string, int32_t> model;
+    auto key = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "k%06d", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < 5000; ++i) {
+        bool inserted = false;
+        index.Insert(key(i), &inserted).offset = i;
+        model[key(i)] = i;
+    }
+    for (int i = 0; i < 5000; i += 2) {
+        EXPECT_TRUE(index.Erase(key(i)));
+        model.erase(key(i));
+    }
+    ExpectSame(index, model);
+    for (int i = 1; i < 4500; i += 2) {  // past half of them erased
+        EXPECT_TRUE(index.Erase(key(i)));
+        model.erase(key(i));
+    }
+    ExpectSame(index, model);
+    for (int i = 0; i < 100; ++i) {
+        bool inserted = false;
+        index.Insert(key(i * 7), &inserted).offset = -i;
+        model[key(i * 7)] = -i;
+    }
+    ExpectSame(index, model);
 }
 
 }  // namespace
