@@ -60,7 +60,7 @@ void KeyIndex::Clear()
     std::vector<std::unique_ptr<char[]>>().swap(m_bytes);
     std::vector<uint64_t>().swap(m_cells);
     std::vector<Item*>().swap(m_ordered);
-    m_items = m_erased = 0;
+    m_items = m_erased = m_finger = m_halvings = 0;
     m_bytesUsed = m_bytesRoom = 0;
     m_orderValid = false;
     m_itemsInOrder = true;
@@ -136,8 +136,7 @@ void KeyIndex::Rehash(size_t cells)
     }
 }
 
-// The table is built on the first change other than an append; until then
-// keys are found by halving the ordered items. It is kept at most half full.
+// The table is kept at most half full.
 void KeyIndex::BuildTable()
 {
     size_t cells = 16;
@@ -169,12 +168,46 @@ size_t KeyIndex::LowerBound(std::string_view orderKey) const
     return low;
 }
 
+// Without a table the items lie in key order: a key is looked for first just
+// after the last one found, as work through the keys in order asks, and
+// only then by halving. Once halving has served many lookups (the keys are
+// asked for in no order), the table is built.
+size_t KeyIndex::Position(std::string_view orderKey)
+{
+    if (m_finger < m_items) {
+        const std::string_view at = At(m_finger).Order();
+        if (at == orderKey)
+            return m_finger;
+        if (at < orderKey) {
+            const size_t last = std::min(m_items, m_finger + kFingerReach + 1);
+            for (size_t p = m_finger + 1; p < last; ++p) {
+                if (!(At(p).Order() < orderKey))
+                    return m_finger = p;
+            }
+        }
+    }
+    ++m_halvings;
+    return m_finger = LowerBound(orderKey);
+}
+
+KeyIndex::Item* KeyIndex::Located(std::string_view orderKey)
+{
+    const size_t p = Position(orderKey);
+    return p < m_items && At(p).Order() == orderKey ? &At(p) : nullptr;
+}
+
+bool KeyIndex::HalvingTooOften() const
+{
+    return m_halvings > kHalvingsBeforeTable && m_halvings > size_t(Count()) / 16;
+}
+
 Slot* KeyIndex::Find(std::string_view orderKey)
 {
     if (m_cells.empty()) {
-        // No table yet: the items lie in key order, none erased.
-        const size_t p = LowerBound(orderKey);
-        return p < m_items && At(p).Order() == orderKey ? &At(p).slot : nullptr;
+        Item* item = Located(orderKey);
+        if (!HalvingTooOften())
+            return item && !item->Erased() ? &item->slot : nullptr;
+        BuildTable();
     }
     const uint64_t c = m_cells[Cell(orderKey, Hash(orderKey))];
     return c == 0 ? nullptr : &At(ItemOf(c)).slot;
@@ -182,8 +215,27 @@ Slot* KeyIndex::Find(std::string_view orderKey)
 
 Slot& KeyIndex::Insert(std::string_view orderKey, bool* inserted)
 {
-    if (m_cells.empty())
+    if (m_cells.empty()) {
+        // Keys that come in order are appended; a key erased before is
+        // written again in its place.
+        *inserted = true;
+        if (m_items == 0 || At(m_items - 1).Order() < orderKey) {
+            m_finger = m_items;
+            return NewItem(orderKey, Hash(orderKey)).slot;
+        }
+        if (Item* item = Located(orderKey)) {
+            if (item->Erased()) {
+                item->length &= ~kErased;
+                --m_erased;
+                m_orderValid = false;
+            } else {
+                *inserted = false;
+            }
+            return item->slot;
+        }
+        m_itemsInOrder = false;
         BuildTable();
+    }
     const uint32_t hash = Hash(orderKey);
     const size_t cell = Cell(orderKey, hash);
     *inserted = m_cells[cell] == 0;
@@ -209,12 +261,27 @@ Slot& KeyIndex::Append(std::string_view orderKey, bool* inserted)
     return NewItem(orderKey, Hash(orderKey)).slot;
 }
 
+void KeyIndex::MarkErased(Item& item)
+{
+    item.length |= kErased;
+    item.slot = Slot();
+    ++m_erased;
+    m_orderValid = false;
+    if (m_erased > kBlockItems && m_erased > size_t(Count()))
+        Squeeze();
+}
+
 bool KeyIndex::Erase(std::string_view orderKey)
 {
     if (Count() == 0)
         return false;
-    if (m_cells.empty())
-        BuildTable();
+    if (m_cells.empty()) {
+        Item* item = Located(orderKey);
+        if (item == nullptr || item->Erased())
+            return false;
+        MarkErased(*item);
+        return true;
+    }
     const size_t mask = m_cells.size() - 1;
     size_t hole = Cell(orderKey, Hash(orderKey));
     const uint64_t erased = m_cells[hole];
@@ -234,13 +301,7 @@ bool KeyIndex::Erase(std::string_view orderKey)
         }
     }
     // The item stays where it is, marked, so that the others keep their order.
-    Item& item = At(ItemOf(erased));
-    item.length |= kErased;
-    item.slot = Slot();
-    ++m_erased;
-    m_orderValid = false;
-    if (m_erased > kBlockItems && m_erased > size_t(Count()))
-        Squeeze();
+    MarkErased(At(ItemOf(erased)));
     return true;
 }
 
@@ -266,7 +327,9 @@ void KeyIndex::Squeeze()
     m_bytesUsed = m_bytesRoom = 0;
     for (size_t i = 0; i < m_items; ++i)
         At(i).order = Keep(At(i).Order());
-    BuildTable();
+    if (!m_cells.empty())
+        BuildTable();
+    m_finger = 0;
     m_orderValid = false;
 }
 

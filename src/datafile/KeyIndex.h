@@ -6,15 +6,16 @@
 #include <vector>
 
 // The index of an open data file, held in memory. Items lie in blocks that
-// never move, found through an open-addressing table whose cells carry each
-// key's hash beside the item's number, so that a probe reads an item only
-// when the hashes agree and growing the table reads no item at all. Keys are
-// kept as their position in the key order (KeyOrder.h), in byte blocks of the
-// index's own. An erased item stays in its place, marked, until erased items
-// outnumber the live ones; so items that arrived in key order (an index read
-// from a file, keys written in order) stay in key order through erasures and
-// are listed in order without a sort. An index read from a file costs no
-// table until its first change: it is searched by halving until then.
+// never move, in the order they came; keys are kept as their position in the
+// key order (KeyOrder.h), in byte blocks of the index's own. While the items
+// lie in key order (an index read from a file, keys written in order) a key
+// is found just after the last one found, or by halving, and no table is
+// needed. Once a key comes out of order, or halving serves many lookups, an
+// open-addressing table finds keys instead: its cells carry each key's hash
+// beside the item's number, so that a probe reads an item only when the
+// hashes agree and growing the table reads no item at all. An erased item
+// stays in its place, marked, until erased items outnumber the live ones, so
+// that items in key order stay in key order and are listed without a sort.
 namespace ydf {
 
 struct Slot {
@@ -75,6 +76,9 @@ private:
     static constexpr uint32_t kErased = 0x80000000u;
     static constexpr size_t kBlockShift = 10;  // items per block: 1024
     static constexpr size_t kBlockItems = size_t(1) << kBlockShift;
+    // How far past the last key found the next is looked for before halving.
+    static constexpr size_t kFingerReach = 4;
+    static constexpr size_t kHalvingsBeforeTable = 64;
 
     Item& At(size_t i) { return m_blocks[i >> kBlockShift][i & (kBlockItems - 1)]; }
     const Item& At(size_t i) const { return m_blocks[i >> kBlockShift][i & (kBlockItems - 1)]; }
@@ -89,6 +93,12 @@ private:
     // The first item (by position) whose key is not before orderKey, in an
     // index whose items lie in key order.
     size_t LowerBound(std::string_view orderKey) const;
+    // Without a table: the lower bound of the key, and the item that holds
+    // the key (erased or not), or null.
+    size_t Position(std::string_view orderKey);
+    Item* Located(std::string_view orderKey);
+    bool HalvingTooOften() const;
+    void MarkErased(Item& item);
 
     std::vector<std::unique_ptr<Item[]>> m_blocks;
     size_t m_items = 0;   // items made, erased ones included
@@ -98,9 +108,11 @@ private:
     size_t m_bytesUsed = 0;
     size_t m_bytesRoom = 0;
     // A power of two of them: 0 empty, else the key's hash in the high half
-    // and item number + 1 in the low half. None until the first insert or
-    // erase: an index only read and appended to is searched by halving.
+    // and item number + 1 in the low half. None while the items lie in key
+    // order and halving serves few lookups.
     std::vector<uint64_t> m_cells;
+    size_t m_finger = 0;    // the item last found without a table
+    size_t m_halvings = 0;  // lookups without a table that halving served
     std::vector<Item*> m_ordered;
     bool m_orderValid = false;   // m_ordered lists the live items in key order
     bool m_itemsInOrder = true;  // the items themselves lie in key order

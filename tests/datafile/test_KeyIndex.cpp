@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "datafile/KeyIndex.h"
 
@@ -127,6 +129,20 @@ TEST(KeyIndex, ErasuresOfKeysWrittenInOrder)
         index.Insert(key(i * 7), &inserted).offset = -i;
         model[key(i * 7)] = -i;
     }
+    ExpectSame(index, model);
+    // Asked for in no order, often enough that the index builds its table.
+    std::vector<int> asked(5000);
+    for (int i = 0; i < 5000; ++i)
+        asked[size_t(i)] = i;
+    std::shuffle(asked.begin(), asked.end(), std::mt19937(3));
+    for (int i : asked) {
+        const ydf::Slot* slot = index.Find(key(i));
+        ASSERT_EQ(slot != nullptr, model.count(key(i)) == 1) << i;
+        if (slot)
+            EXPECT_EQ(slot->offset, model[key(i)]);
+    }
+    EXPECT_TRUE(index.Erase(key(4999)));
+    model.erase(key(4999));
     ExpectSame(index, model);
 }
 
