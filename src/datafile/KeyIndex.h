@@ -61,6 +61,22 @@ public:
     // The item at a position in key order (0: the first), for walking the
     // keys one by one: an index still in key order lists nothing for it.
     const Item& InKeyOrder(size_t position);
+    // Calls f(Item&) for every live item in key order; items that lie in
+    // key order are walked where they lie, with no list made.
+    template <class F>
+    void ForEachInOrder(F&& f)
+    {
+        if (!m_itemsInOrder) {
+            for (Item* item : Ordered())
+                f(*item);
+            return;
+        }
+        for (size_t i = 0; i < m_items; ++i) {
+            Item& item = At(i);
+            if (!item.Erased())
+                f(item);
+        }
+    }
     // Calls f(Slot&) for every live slot, in no particular order.
     template <class F>
     void ForEachSlot(F&& f)
