@@ -96,6 +96,8 @@ void CYdf::CompactFile()
     });
     std::array<uint8_t, kHeaderSize> header = m_header;
     PutI32(header.data() + kOffLargest, largest);
+    // Room for the new image now: once the file is in place, making it must not fail.
+    m_diskImage.reserve(size_t(indexEnd));
 
     std::string tempPath;
     auto temp = m_files->CreateTemp(folder, prefix, &tempPath);
