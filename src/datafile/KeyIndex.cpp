@@ -223,7 +223,8 @@ Slot& KeyIndex::Insert(std::string_view orderKey, bool* inserted)
             m_finger = m_items;
             return NewItem(orderKey, Hash(orderKey)).slot;
         }
-        if (Item* item = Located(orderKey)) {
+        Item* item = Located(orderKey);
+        if (item && !HalvingTooOften()) {
             if (item->Erased()) {
                 item->length &= ~kErased;
                 --m_erased;
@@ -233,8 +234,7 @@ Slot& KeyIndex::Insert(std::string_view orderKey, bool* inserted)
             }
             return item->slot;
         }
-        m_itemsInOrder = false;
-        BuildTable();
+        BuildTable();  // a new key out of order, or keys asked for in no order
     }
     const uint32_t hash = Hash(orderKey);
     const size_t cell = Cell(orderKey, hash);
@@ -277,10 +277,13 @@ bool KeyIndex::Erase(std::string_view orderKey)
         return false;
     if (m_cells.empty()) {
         Item* item = Located(orderKey);
-        if (item == nullptr || item->Erased())
-            return false;
-        MarkErased(*item);
-        return true;
+        if (!HalvingTooOften()) {
+            if (item == nullptr || item->Erased())
+                return false;
+            MarkErased(*item);
+            return true;
+        }
+        BuildTable();
     }
     const size_t mask = m_cells.size() - 1;
     size_t hole = Cell(orderKey, Hash(orderKey));

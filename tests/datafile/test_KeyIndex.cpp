@@ -146,4 +146,32 @@ TEST(KeyIndex, ErasuresOfKeysWrittenInOrder)
     ExpectSame(index, model);
 }
 
+// Keys written in order, then rewritten and erased in no order: once halving
+// has served many of those, the index builds its table, and nothing is lost.
+TEST(KeyIndex, KeysWrittenInOrderThenChangedInNoOrder)
+{
+    KeyIndex index;
+    std::map<std::string, int32_t> model;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i) {
+        keys.push_back("k" + std::to_string(100000 + i));
+        bool inserted = false;
+        index.Insert(keys.back(), &inserted).offset = i;
+        model[keys.back()] = i;
+    }
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(5));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i % 2 == 0) {
+            bool inserted = true;
+            index.Insert(keys[i], &inserted).offset = -int32_t(i);
+            EXPECT_FALSE(inserted) << keys[i];
+            model[keys[i]] = -int32_t(i);
+        } else {
+            EXPECT_TRUE(index.Erase(keys[i])) << keys[i];
+            model.erase(keys[i]);
+        }
+    }
+    ExpectSame(index, model);
+}
+
 }  // namespace
