@@ -90,7 +90,8 @@ public:
 
 private:
     static constexpr uint32_t kErased = 0x80000000u;
-    static constexpr size_t kBlockShift = 10;  // items per block: 1024
+    // Items per block: 256 (16 KiB), so that a small file touches little memory.
+    static constexpr size_t kBlockShift = 8;
     static constexpr size_t kBlockItems = size_t(1) << kBlockShift;
     // How far past the last key found the next is looked for before halving.
     static constexpr size_t kFingerReach = 4;
