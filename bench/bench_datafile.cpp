@@ -233,7 +233,7 @@ int main(int argc, char** argv)
             auto keys = Keys(n, shuffled);
             double ours = DataFileWorkload(folder + "/bench.ydf", keys);
             double theirs = SqliteWorkload(folder + "/bench.sqlite", keys);
-            std::printf("%8d %-7s %12.4f %12.4f %9.3f  (goal <= 0.333)\n", n, shuffled ? "random" : "sorted", ours,
+            std::printf("%8d %-7s %12.4f %12.4f %9.3f  (goal <= 0.25)\n", n, shuffled ? "random" : "sorted", ours,
                         theirs, ours / theirs);
         }
     }

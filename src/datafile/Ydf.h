@@ -142,6 +142,8 @@ private:
     int32_t WriteOutPending();
     bool ShouldCompact() const;
     std::vector<uint8_t> Image();
+    void ImageInto(std::vector<uint8_t>& image);
+    void PutEntry(uint8_t* entry, const ydf::Slot& slot, int32_t offset) const;
 
     // Compaction (YdfCompact.cpp)
     void CompactFile();

@@ -13,6 +13,9 @@ using namespace ydf;
 namespace {
 
 constexpr size_t kBlock = size_t(1) << 20;
+// Records are read and written through blocks of this size: large enough
+// that system calls cost little, small enough that fresh memory does not.
+constexpr size_t kRecordBlock = size_t(256) << 10;
 constexpr int64_t kCacheLimit = int64_t(256) << 20;
 
 // Removes a temporary file unless it was put in place.
@@ -78,32 +81,23 @@ void CYdf::CompactFile()
 {
     const std::string folder = tbfile::FolderOf(m_target);
     const std::string prefix = m_target.substr(m_target.find_last_of('/') + 1) + "-YDF";
-    const auto& ordered = m_index.Ordered();
     const int64_t indexEnd = kHeaderSize + int64_t(Capacity()) * m_entrySize;
 
     // The new layout: every record after the index, in key order.
-    std::vector<int32_t> offsets(ordered.size());
+    const int64_t entriesEnd = kHeaderSize + int64_t(m_index.Count()) * m_entrySize;
     int64_t next = indexEnd;
     int32_t largest = 0;
-    for (size_t p = 0; p < ordered.size(); ++p) {
-        int32_t length = ordered[p]->second.size;
+    m_index.ForEachInOrder([&](const KeyIndex::Item& item) {
+        const int32_t length = item.slot.size;
         if (next + length > kMaxFileSize)
             ThrowYdfTooLarge();
-        offsets[p] = int32_t(next);
         next += length;
         largest = std::max(largest, length);
-    }
+    });
     std::array<uint8_t, kHeaderSize> header = m_header;
     PutI32(header.data() + kOffLargest, largest);
-    std::vector<uint8_t> image(size_t(indexEnd), 0);
-    std::memcpy(image.data(), header.data(), size_t(kHeaderSize));
-    for (size_t p = 0; p < ordered.size(); ++p) {
-        const Slot& slot = ordered[p]->second;
-        uint8_t* entry = image.data() + kHeaderSize + p * size_t(m_entrySize);
-        std::memcpy(entry, slot.key.data(), slot.key.size());
-        PutI32(entry + m_keyWidth, offsets[p]);
-        PutI32(entry + m_keyWidth + 4, slot.size);
-    }
+    // Room for the new image now: once the file is in place, making it must not fail.
+    m_diskImage.reserve(size_t(indexEnd));
 
     std::string tempPath;
     auto temp = m_files->CreateTemp(folder, prefix, &tempPath);
@@ -120,7 +114,41 @@ void CYdf::CompactFile()
         if (!w.ok() || w.value != count)
             fail(w.error ? w.error : tbfile::kErrDiskFull);
     };
-    write(image.data(), int64_t(image.size()), 0);
+    // Header, index area and records go out through one block, filled
+    // where it is (the whole image is made only once the file is in place,
+    // where the image of the old file lay: fresh memory costs more here than
+    // the bytes).
+    const size_t blockSize = size_t(std::clamp<int64_t>(next, 1, int64_t(kRecordBlock)));
+    std::unique_ptr<uint8_t[]> block(new uint8_t[blockSize]);
+    size_t used = 0;
+    int64_t at = 0;
+    auto flush = [&]() {
+        if (used > 0)
+            write(block.get(), int64_t(used), at);
+        at += int64_t(used);
+        used = 0;
+    };
+    // Room for n bytes (at most a block) at the block's end.
+    auto room = [&](size_t n) {
+        if (used + n > blockSize)
+            flush();
+        uint8_t* p = block.get() + used;
+        used += n;
+        return p;
+    };
+    std::memcpy(room(size_t(kHeaderSize)), header.data(), size_t(kHeaderSize));
+    int64_t offset = indexEnd;
+    m_index.ForEachInOrder([&](const KeyIndex::Item& item) {
+        PutEntry(room(size_t(m_entrySize)), item.slot, int32_t(offset));
+        offset += item.slot.size;
+    });
+    // The unused entries are written as zeros, so that the index area has its
+    // room on the disk before an index is ever written into it.
+    for (int64_t left = indexEnd - entriesEnd; left > 0;) {
+        const size_t n = size_t(std::min<int64_t>(left, int64_t(blockSize)));
+        std::memset(room(n), 0, n);
+        left -= int64_t(n);
+    }
 
     // Records gathered into large blocks; the old file is read whole, in
     // large blocks, or where it is too large for that, in runs of records
@@ -130,24 +158,24 @@ void CYdf::CompactFile()
     // blocks; others from the whole file read once.
     bool fromFile = false, inOrder = true;
     int64_t last = 0;
-    for (const auto* item : ordered) {
-        const Slot& slot = item->second;
+    m_index.ForEachInOrder([&](const KeyIndex::Item& item) {
+        const Slot& slot = item.slot;
         if (slot.pending >= 0 || slot.size == 0)
-            continue;
+            return;
         fromFile = true;
         inOrder = inOrder && slot.offset >= last;
         last = int64_t(slot.offset) + slot.size;
-    }
+    });
     const uint8_t* cache = fromFile && (!inOrder || m_cacheTried) ? CachedFile() : nullptr;
     std::unique_ptr<uint8_t[]> window;
     int64_t windowStart = 0, windowEnd = 0;
     auto fromWindow = [&](const Slot& slot) -> const uint8_t* {
         if (slot.offset < windowStart || int64_t(slot.offset) + slot.size > windowEnd) {
-            if (slot.size > int64_t(kBlock))
+            if (slot.size > int64_t(kRecordBlock))
                 return nullptr;
             if (!window)
-                window.reset(new uint8_t[kBlock]);
-            int64_t length = std::min<int64_t>(int64_t(kBlock), m_diskEnd - slot.offset);
+                window.reset(new uint8_t[kRecordBlock]);
+            int64_t length = std::min<int64_t>(int64_t(kRecordBlock), m_diskEnd - slot.offset);
             auto r = m_file->ReadAt(window.get(), length, slot.offset);
             if (!r.ok() || r.value < slot.size)
                 fail(r.error ? r.error : tbfile::kErrIoDevice);
@@ -156,34 +184,20 @@ void CYdf::CompactFile()
         }
         return window.get() + (slot.offset - windowStart);
     };
-    const size_t blockSize = size_t(std::clamp<int64_t>(next - indexEnd, 1, int64_t(kBlock)));
-    std::unique_ptr<uint8_t[]> block(new uint8_t[blockSize]);
-    size_t used = 0;
-    int64_t at = indexEnd;
     auto put = [&](const uint8_t* from, size_t count) {
         if (count > blockSize) {  // larger than a block: straight through
-            if (used > 0) {
-                write(block.get(), int64_t(used), at);
-                at += int64_t(used);
-                used = 0;
-            }
+            flush();
             write(from, int64_t(count), at);
             at += int64_t(count);
             return;
         }
-        if (used + count > blockSize) {
-            write(block.get(), int64_t(used), at);
-            at += int64_t(used);
-            used = 0;
-        }
-        std::memcpy(block.get() + used, from, count);
-        used += count;
+        std::memcpy(room(count), from, count);
     };
     std::vector<uint8_t> one;
-    for (size_t p = 0; p < ordered.size(); ++p) {
-        const Slot& slot = ordered[p]->second;
+    m_index.ForEachInOrder([&](const KeyIndex::Item& item) {
+        const Slot& slot = item.slot;
         if (slot.size == 0)
-            continue;
+            return;
         if (slot.pending >= 0) {
             put(m_pending.At(slot.pending), size_t(slot.size));
         } else if (cache && int64_t(slot.offset) + slot.size <= m_cacheSize) {
@@ -197,9 +211,8 @@ void CYdf::CompactFile()
                 fail(r.error ? r.error : tbfile::kErrIoDevice);
             put(one.data(), one.size());
         }
-    }
-    if (used > 0)
-        write(block.get(), int64_t(used), at);
+    });
+    flush();
     // The mode first, so that the flush brings it to the disk with the bytes.
     auto mode = m_file->Mode();
     out.SetMode(mode.ok() ? mode.value : 0600);
@@ -215,19 +228,19 @@ void CYdf::CompactFile()
     // The compacted file is now the data file; the old one is let go only now,
     // so that no other writer could take it in between.
     m_file = std::move(temp.value);
-    for (size_t p = 0; p < ordered.size(); ++p) {
-        Slot& slot = ordered[p]->second;
-        slot.offset = offsets[p];
-        slot.pending = -1;
-    }
+    offset = indexEnd;
+    m_index.ForEachInOrder([&offset](KeyIndex::Item& item) {
+        item.slot.offset = int32_t(offset);
+        item.slot.pending = -1;
+        offset += item.slot.size;
+    });
     m_header = header;
-    m_diskImage = std::move(image);
+    ImageInto(m_diskImage);
     m_diskEnd = m_end = m_recordsStart = next;
     m_recordsCrc = 0;
     ForgetPendingAndCache();
     m_largestCount = 0;
-    for (const auto* item : ordered)
-        m_largestCount += item->second.size == largest ? 1 : 0;
+    m_index.ForEachSlot([&](const Slot& slot) { m_largestCount += slot.size == largest ? 1 : 0; });
     m_grown = false;
     m_dirty = false;
     if (int32_t code = m_files->SyncFolder(folder)) {

@@ -446,8 +446,7 @@ void CYdf::LoadIndex(int16_t keyType, std::vector<uint8_t> image, int64_t size)
     // relies on it being an upper bound.
     if (LargestRecordSize() < largest)
         PutI32(m_header.data() + kOffLargest, largest);
-    for (auto& [order, slot] : m_index.Slots())
-        m_largestCount += slot.size == LargestRecordSize() ? 1 : 0;
+    m_index.ForEachSlot([this](const Slot& slot) { m_largestCount += slot.size == LargestRecordSize() ? 1 : 0; });
     m_liveBytes = live;
     m_diskEnd = m_end = m_recordsStart = size;
     // The on-disk copy of header and index exactly as read (1.6 MB for
@@ -497,8 +496,7 @@ void CYdf::RemoveStaleTemps()
 void CYdf::CutUnnamedTail()
 {
     int64_t end = kHeaderSize + int64_t(Capacity()) * m_entrySize;
-    for (const auto& [order, slot] : m_index.Slots())
-        end = std::max(end, int64_t(slot.offset) + slot.size);
+    m_index.ForEachSlot([&end](const Slot& slot) { end = std::max(end, int64_t(slot.offset) + slot.size); });
     if (m_diskEnd > end && m_file->Truncate(end) == 0) {
         m_diskEnd = m_end = m_recordsStart = end;
         m_file->Sync();

@@ -89,11 +89,9 @@ void CYdf::ForgetSize(int32_t length, bool recompute)
         return;
     if (--m_largestCount == 0 && recompute) {
         int32_t largest = 0;
-        for (auto& [order, slot] : m_index.Slots())
-            largest = std::max(largest, slot.size);
+        m_index.ForEachSlot([&largest](const Slot& slot) { largest = std::max(largest, slot.size); });
         PutI32(m_header.data() + kOffLargest, largest);
-        for (auto& [order, slot] : m_index.Slots())
-            m_largestCount += slot.size == largest ? 1 : 0;
+        m_index.ForEachSlot([&](const Slot& slot) { m_largestCount += slot.size == largest ? 1 : 0; });
     }
 }
 
@@ -182,10 +180,11 @@ int32_t CYdf::ReadData(const void* key, void* buffer, int32_t length)
 bool CYdf::RecordsOverlap()
 {
     std::vector<std::pair<int64_t, int64_t>> extents;
-    extents.reserve(m_index.Slots().size());
-    for (const auto& [order, slot] : m_index.Slots())
+    extents.reserve(size_t(m_index.Count()));
+    m_index.ForEachSlot([&extents](const Slot& slot) {
         if (slot.pending < 0 && slot.size > 0)
             extents.emplace_back(slot.offset, int64_t(slot.offset) + slot.size);
+    });
     std::sort(extents.begin(), extents.end());
     for (size_t i = 1; i < extents.size(); ++i)
         if (extents[i].first < extents[i - 1].second)
@@ -230,7 +229,7 @@ bool CYdf::GetNextKey(void* buffer, int32_t length)
     std::memset(buffer, 0, size_t(length));
     if (KeyCursor < 0 || KeyCursor >= EntryCount())
         return false;
-    const Slot& slot = m_index.InKeyOrder(size_t(KeyCursor)).second;
+    const Slot& slot = m_index.InKeyOrder(size_t(KeyCursor)).slot;
     if (KeyType() == 1) {
         if (length < 4)
             return false;

@@ -11,23 +11,36 @@
 using namespace ydf;
 
 namespace {
-constexpr size_t kRun = size_t(1) << 20;
+constexpr size_t kRun = size_t(256) << 10;  // large enough that system calls cost little
 constexpr int64_t kDeadSpaceFloor = int64_t(1) << 20;
 }  // namespace
 
-// The header and the index area in the layout of the file, entries in key order.
-std::vector<uint8_t> CYdf::Image()
+// The index entry of a slot whose record lies at offset.
+void CYdf::PutEntry(uint8_t* entry, const Slot& slot, int32_t offset) const
 {
-    std::vector<uint8_t> image(size_t(kHeaderSize) + size_t(Capacity()) * size_t(m_entrySize), 0);
+    std::memset(entry, 0, size_t(m_entrySize));
+    std::memcpy(entry, slot.key.data(), slot.key.size());
+    PutI32(entry + m_keyWidth, offset);
+    PutI32(entry + m_keyWidth + 4, slot.size);
+}
+
+// The header and the index area in the layout of the file, entries in key
+// order; into image, whose memory is reused where it is large enough.
+void CYdf::ImageInto(std::vector<uint8_t>& image)
+{
+    image.assign(size_t(kHeaderSize) + size_t(Capacity()) * size_t(m_entrySize), 0);
     std::memcpy(image.data(), m_header.data(), size_t(kHeaderSize));
     uint8_t* entry = image.data() + kHeaderSize;
-    for (const KeyIndex::Item* item : m_index.Ordered()) {
-        const Slot& slot = item->second;
-        std::memcpy(entry, slot.key.data(), slot.key.size());
-        PutI32(entry + m_keyWidth, slot.offset);
-        PutI32(entry + m_keyWidth + 4, slot.size);
+    m_index.ForEachInOrder([&](const KeyIndex::Item& item) {
+        PutEntry(entry, item.slot, item.slot.offset);
         entry += m_entrySize;
-    }
+    });
+}
+
+std::vector<uint8_t> CYdf::Image()
+{
+    std::vector<uint8_t> image;
+    ImageInto(image);
     return image;
 }
 
@@ -68,15 +81,15 @@ int32_t CYdf::WriteOutPending()
         run.clear();
     };
     std::vector<std::pair<Slot*, int64_t>> placed;
-    for (KeyIndex::Item* item : m_index.Ordered()) {
-        Slot& slot = item->second;
+    m_index.ForEachInOrder([&](KeyIndex::Item& item) {
+        Slot& slot = item.slot;
         if (slot.pending < 0)
-            continue;
+            return;
         if (run.size() + size_t(slot.size) > kRun)
             flushRun();
         placed.emplace_back(&slot, at + int64_t(run.size()));
         run.insert(run.end(), m_pending.At(slot.pending), m_pending.At(slot.pending) + slot.size);
-    }
+    });
     flushRun();
     LastErrorCode = code;
     if (code != 0) {

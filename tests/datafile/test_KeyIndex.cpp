@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "datafile/KeyIndex.h"
 
@@ -19,9 +22,9 @@ void ExpectSame(KeyIndex& index, const std::map<std::string, int32_t>& model)
     ASSERT_EQ(ordered.size(), model.size());
     size_t p = 0;
     for (const auto& [key, offset] : model) {
-        EXPECT_EQ(ordered[p]->first, key);
-        EXPECT_EQ(ordered[p]->second.offset, offset);
-        EXPECT_EQ(index.InKeyOrder(p).first, key);
+        EXPECT_EQ(ordered[p]->Order(), key);
+        EXPECT_EQ(ordered[p]->slot.offset, offset);
+        EXPECT_EQ(index.InKeyOrder(p).Order(), key);
         const ydf::Slot* slot = index.Find(key);
         ASSERT_NE(slot, nullptr) << key;
         EXPECT_EQ(slot->offset, offset);
@@ -92,6 +95,83 @@ TEST(KeyIndex, AppendedKeysStayInOrderWithLaterInserts)
     EXPECT_EQ(index.Count(), 0);
     EXPECT_EQ(index.Find("a"), nullptr);
     EXPECT_FALSE(index.Erase("a"));
+}
+
+// Keys written in key order, then most of them erased and some written
+// again: erased items keep their places until they outnumber the live ones,
+// and then go, the rest keeping their order and staying findable.
+TEST(KeyIndex, ErasuresOfKeysWrittenInOrder)
+{
+    KeyIndex index;
+    std::map<std::string, int32_t> model;
+    auto key = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "k%06d", i);
+        return std::string(text);
+    };
+    for (int i = 0; i < 5000; ++i) {
+        bool inserted = false;
+        index.Insert(key(i), &inserted).offset = i;
+        model[key(i)] = i;
+    }
+    for (int i = 0; i < 5000; i += 2) {
+        EXPECT_TRUE(index.Erase(key(i)));
+        model.erase(key(i));
+    }
+    ExpectSame(index, model);
+    for (int i = 1; i < 4500; i += 2) {  // past half of them erased
+        EXPECT_TRUE(index.Erase(key(i)));
+        model.erase(key(i));
+    }
+    ExpectSame(index, model);
+    for (int i = 0; i < 100; ++i) {
+        bool inserted = false;
+        index.Insert(key(i * 7), &inserted).offset = -i;
+        model[key(i * 7)] = -i;
+    }
+    ExpectSame(index, model);
+    // Asked for in no order, often enough that the index builds its table.
+    std::vector<int> asked(5000);
+    for (int i = 0; i < 5000; ++i)
+        asked[size_t(i)] = i;
+    std::shuffle(asked.begin(), asked.end(), std::mt19937(3));
+    for (int i : asked) {
+        const ydf::Slot* slot = index.Find(key(i));
+        ASSERT_EQ(slot != nullptr, model.count(key(i)) == 1) << i;
+        if (slot)
+            EXPECT_EQ(slot->offset, model[key(i)]);
+    }
+    EXPECT_TRUE(index.Erase(key(4999)));
+    model.erase(key(4999));
+    ExpectSame(index, model);
+}
+
+// Keys written in order, then rewritten and erased in no order: once halving
+// has served many of those, the index builds its table, and nothing is lost.
+TEST(KeyIndex, KeysWrittenInOrderThenChangedInNoOrder)
+{
+    KeyIndex index;
+    std::map<std::string, int32_t> model;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i) {
+        keys.push_back("k" + std::to_string(100000 + i));
+        bool inserted = false;
+        index.Insert(keys.back(), &inserted).offset = i;
+        model[keys.back()] = i;
+    }
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(5));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i % 2 == 0) {
+            bool inserted = true;
+            index.Insert(keys[i], &inserted).offset = -int32_t(i);
+            EXPECT_FALSE(inserted) << keys[i];
+            model[keys[i]] = -int32_t(i);
+        } else {
+            EXPECT_TRUE(index.Erase(keys[i])) << keys[i];
+            model.erase(keys[i]);
+        }
+    }
+    ExpectSame(index, model);
 }
 
 }  // namespace

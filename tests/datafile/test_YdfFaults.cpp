@@ -14,12 +14,18 @@ namespace {
 
 using Model = std::map<std::string, std::vector<uint8_t>>;
 
-// The file before the session: 1020 keys, so that the session can grow the index.
+// The file before the session: 1020 keys, so that the session can grow the
+// index, whose records take more than one of the blocks a compaction writes.
+int StartLength(int key)
+{
+    return 120 + key % 40 * 7;  // at most 393: ReadBack reads 400 bytes
+}
+
 void MakeStartFile(const std::string& path, Model& model)
 {
     CYdf f(path.c_str(), 3, CREATE_ALWAYS, kRW);
     for (int i = 0; i < 1020; ++i) {
-        auto v = PatternValue(i, 0, 8 + i % 40);
+        auto v = PatternValue(i, 0, StartLength(i));
         f.WriteData(NumberedKey(i).c_str(), v.data(), int32_t(v.size()));
         model[NumberedKey(i)] = v;
     }
@@ -50,9 +56,9 @@ struct Session {
 
 void Script(Session& s, bool grow)
 {
-    s.Write(3, 1, 8 + 3 % 40);  // same size: in place
-    s.Write(4, 1, 100);         // larger: appended
-    s.Write(5, 1, 2);           // shorter: in place
+    s.Write(3, 1, StartLength(3));  // same size: in place
+    s.Write(4, 1, 300);             // larger: appended
+    s.Write(5, 1, 2);               // shorter: in place
     s.Delete(6);
     s.Write(2000, 1, 64);  // new keys
     s.Write(2001, 1, 0);

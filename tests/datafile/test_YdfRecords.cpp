@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "YdfBytes.h"
 #include "datafile/Ydf.h"
@@ -257,6 +258,47 @@ TEST_F(YdfRecords, PublicCompactRemovesDeadSpaceAndKeepsTheFileOpen)
     EXPECT_EQ(g.EntryCount(), 3);
     EXPECT_EQ(g.ReadData("b", buf.data(), 200), 50);
     EXPECT_EQ(buf[0], 3);
+}
+
+// A compacted file holds its whole index area, the unused entries zero, also
+// when no record has a byte.
+TEST_F(YdfRecords, CompactedFileHoldsItsWholeIndexArea)
+{
+    const int64_t indexEnd = 356 + 1024 * 16;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, size_t>> records;
+    };
+    const Case cases[] = {
+        {"no keys", {}},
+        {"only empty records", {{"a", 0}, {"b", 0}}},
+        {"records", {{"a", 30}, {"b", 0}, {"c", 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        int64_t bytes = 0;
+        {
+            CYdf f(path.c_str(), 3, CREATE_NEW, kRW);
+            for (const auto& [key, length] : c.records) {
+                f.WriteData(key.c_str(), Filled(length, 7).data(), int32_t(length));
+                bytes += int64_t(length);
+            }
+            ASSERT_TRUE(f.Compact());
+            f.Abandon();
+        }
+        const std::vector<uint8_t> file = ReadAll(path);
+        ASSERT_EQ(int64_t(file.size()), indexEnd + bytes);
+        const size_t entriesEnd = 356 + c.records.size() * 16;
+        EXPECT_TRUE(std::all_of(file.begin() + long(entriesEnd), file.begin() + indexEnd, [](uint8_t b) { return b == 0; }));
+        const auto index = RawIndex(file, 8);
+        ASSERT_EQ(index.size(), c.records.size());
+        CYdf g(path.c_str(), 3, OPEN_EXISTING, kRW);
+        EXPECT_EQ(g.EntryCount(), int32_t(c.records.size()));
+        std::vector<uint8_t> buf(64);
+        for (const auto& [key, length] : c.records)
+            EXPECT_EQ(g.ReadData(key.c_str(), buf.data(), 64), int32_t(length)) << key;
+    }
 }
 
 }  // namespace
