@@ -46,7 +46,7 @@ public:
         }
         hit.offset = start;
         hit.length = end - start;
-        hit.digits = LowerDigits(FDigits);
+        hit.digits = FDigits;
         return true;
     }
 
@@ -112,7 +112,8 @@ private:
             return false;
         FExact = FExact && k - d == width;
         FDigits.append(width - (k - d), '0');
-        FDigits.append(FText.substr(d, k - d));
+        for (std::size_t i = d; i < k; ++i)
+            FDigits += Lower(FText[i]);
         FPos = k;
         while (FPos < n && (FText[FPos] == 'u' || FText[FPos] == 'U' || FText[FPos] == 'l' || FText[FPos] == 'L'))
             ++FPos;

@@ -3,7 +3,10 @@
 // "0x" values separated by commas, the last eight in braces (a GUID
 // structure's field list) or not (DEFINE_GUID's), with the declaration
 // around them when there is one.
-#include "codebase/GuidScanner.h"
+#include "codebase/GuidHit.h"
+
+#include <string_view>
+#include <vector>
 
 namespace tbcode {
 
