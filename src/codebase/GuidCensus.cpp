@@ -11,6 +11,7 @@
 #include <atomic>
 #include <map>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -333,14 +334,14 @@ GuidCensus TakeCensus(const std::vector<std::string>& paths, const CensusOptions
         TreeFiles(paths, [&](const SkippedPath& skipped) { census.skipped.push_back(skipped); });
     if (options.excluded)
         files.erase(std::remove_if(files.begin(), files.end(), options.excluded), files.end());
-    // Gathered small and moved into the census's entries once all are met,
-    // so that growing does not move the whole entries over and over.
+    // Gathered small, in a deque that grows without moving them, and moved
+    // into the census's entries once all are met.
     struct Gathered {
         std::string digits;
         std::vector<GuidPlaceIn> places;
         std::size_t fileCount = 0;
     };
-    std::vector<Gathered> gathered;
+    std::deque<Gathered> gathered;
     GuidIndex indexOf;
     ScanFiles(files, options, [&](std::size_t f, ScannedFile& s) {
         if (!s.skipped.empty())
@@ -370,7 +371,7 @@ GuidCensus TakeCensus(const std::vector<std::string>& paths, const CensusOptions
         census.guids[g].places = std::move(gathered[g].places);
         census.guids[g].fileCount = gathered[g].fileCount;
     }
-    gathered = {};
+    gathered.clear();
 
     for (CensusEntry& entry : census.guids) {
         const auto isDefinition = [](const GuidPlaceIn& p) { return p.role == PlaceRole::Definition; };
