@@ -97,10 +97,10 @@ ScannedFile ScanFile(const std::string& path, const CensusOptions& options)
         GuidHit& hit = hits[h];
         const PlaceMeaning& m = meanings[h];
         const bool allowed = std::binary_search(allowedLines.begin(), allowedLines.end(), hit.line);
-        s.places.push_back({0, hit.line, hit.column, CharacterColumn(text, hit.offset, hit.column), hit.place,
-                            hit.offset, hit.length, s.texts.Keep(text.substr(hit.offset, hit.length)), m.role,
+        s.places.push_back({0, hit.line, hit.column, CharacterColumn(text, hit.offset, hit.column), hit.place, m.role,
+                            allowed, hit.offset, hit.length, s.texts.Keep(text.substr(hit.offset, hit.length)),
                             s.texts.Keep(m.name), s.texts.Keep(m.thing), s.texts.Keep(m.target),
-                            s.texts.Keep(m.declaredIn), allowed});
+                            s.texts.Keep(m.declaredIn)});
         s.keys.push_back(KeyOf(hit.digits));
         s.digits.push_back(std::move(hit.digits));
     }
@@ -139,7 +139,7 @@ void ScanFiles(const std::vector<std::string>& files, const CensusOptions& optio
             taking = true;
             while (nextTaken < files.size() && done[nextTaken]) {
                 const std::size_t t = nextTaken++;
-                // Moved out (not assigned over), so that its text's buffer goes with it.
+                // Moved out, not assigned over: a string assigned a short one keeps its room.
                 ScannedFile s = std::move(scanned[t]);
                 lock.unlock();
                 take(t, s);

@@ -63,15 +63,15 @@ struct GuidPlaceIn {
     std::size_t column = 0;    // bytes into the line, from 1
     std::size_t character = 0; // characters into the line, from 1
     GuidPlace place = GuidPlace::Dashed; // the form it is written in
+    PlaceRole role = PlaceRole::Definition;
+    bool allowed = false; // a "tallybox: allow" comment stands on its line or the one before
     std::size_t offset = 0;              // of the hit's text in the file as read
     std::size_t length = 0;
     std::string_view text;               // the hit's text as written (for a rewrite and its undo)
-    PlaceRole role = PlaceRole::Definition;
     std::string_view name;   // the defined name, or the name a reference uses ("" when none)
     std::string_view thing;  // definitions: the identity of what is defined
     std::string_view target; // references that name a file: that file, as a path like the census's
     std::string_view declaredIn; // a .dec entry: the header that declares it, as a path like the census's
-    bool allowed = false; // a "tallybox: allow" comment stands on its line or the one before
 };
 
 struct CensusEntry {
