@@ -13,9 +13,9 @@ namespace {
 // Reads a C declaration backwards from the first value of its list: past
 // blanks and the backslashes that continue a macro's lines, over the names,
 // strings and <placeholders> among a macro's arguments.
-class DeclarationReader {
+class ListDeclarationReader {
 public:
-    explicit DeclarationReader(std::string_view text) : FText(text) {}
+    explicit ListDeclarationReader(std::string_view text) : FText(text) {}
 
     ListDeclaration Read(std::size_t valuesAt, bool braced) const
     {
@@ -286,7 +286,7 @@ private:
     std::string_view WordEndingAt(std::size_t last) const { return FBack.WordEndingAt(last); }
 
     std::string_view FText;
-    DeclarationReader FBack;
+    ListDeclarationReader FBack;
     std::size_t FPos = 0;
     std::string FDigits;
     bool FExact = true;
@@ -296,12 +296,12 @@ private:
 
 ListDeclaration DeclarationBefore(std::string_view text, std::size_t valuesAt, bool braced)
 {
-    return DeclarationReader(text).Read(valuesAt, braced);
+    return ListDeclarationReader(text).Read(valuesAt, braced);
 }
 
 std::string_view DefinedNameAt(std::string_view text, std::size_t last)
 {
-    return DeclarationReader(text).DefinedName(last);
+    return ListDeclarationReader(text).DefinedName(last);
 }
 
 void FindValueLists(std::string_view text, std::vector<GuidHit>& hits)
