@@ -9,14 +9,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 
 namespace tbcode {
 
