@@ -7,41 +7,18 @@
 // 32 hex digits under a "guid:" key (as Unity writes an asset's GUID and
 // every reference to it); and, when asked, a word of 32 hex digits (hashes
 // look the same).
-#include <cstddef>
+#include "codebase/GuidHit.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tbcode {
 
-enum class GuidPlace {
-    Dashed,        // 8-4-4-4-12, in quotes or anywhere else
-    Braced,        // {8-4-4-4-12}
-    Parenthesised, // (8-4-4-4-12)
-    Urn,           // urn:uuid:8-4-4-4-12
-    IdlUuid,       // uuid(8-4-4-4-12)
-    StaticConst,   // static const GUID name = {0x..., 0x..., 0x..., {0x.., ...}};
-    DefineGuid,    // DEFINE_GUID(name, 0x..., ...);
-    OleCreate,     // IMPLEMENT_OLECREATE(class, "name", 0x..., ...)
-    FieldList,     // {0x..., 0x..., 0x..., {0x.., ...}} alone
-    ValueList,     // 0x..., 0x..., 0x..., 0x.., ... (eleven values) alone
-    Bare,          // 32 hex digits, only when asked for
-    YamlGuid,      // guid: 32 hex digits (Unity's assets and references), GUID:32 hex digits
-};
-
 // "dashed", "braced", "parenthesised", "urn", "uuid()", "static const GUID",
 // "DEFINE_GUID", "IMPLEMENT_OLECREATE", "field list", "value list", "bare",
 // "guid:".
 const char* PlaceName(GuidPlace place);
-
-struct GuidHit {
-    std::size_t offset = 0; // the text whose hex digits are the GUID's
-    std::size_t length = 0;
-    std::size_t line = 0;   // of the offset, from 1
-    std::size_t column = 0; // bytes into the line, from 1
-    GuidPlace place = GuidPlace::Dashed;
-    std::string digits;     // the GUID's 32 hex digits, lower case
-};
 
 // Hex digits (any text) in lower case.
 std::string LowerDigits(std::string digits);

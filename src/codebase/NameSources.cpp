@@ -2,6 +2,8 @@
 
 #include "codebase/GuidScanner.h"
 #include "codebase/ScanChars.h"
+#include "codebase/ValueLists.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -22,93 +24,6 @@ public:
         while (end > 0 && IsBlank(FText[end - 1]))
             --end;
         return end == 0 ? npos : end - 1;
-    }
-
-    // The same, passing over the backslashes that continue a macro's lines.
-    std::size_t BackOverLines(std::size_t end) const
-    {
-        for (;;) {
-            end = Back(end) == npos ? 0 : Back(end) + 1;
-            if (end == 0 || FText[end - 1] != '\\')
-                return end == 0 ? npos : end - 1;
-            --end;
-        }
-    }
-
-    // "#define NAME" whose name ends at `last`; empty when it is not one.
-    std::string DefinedName(std::size_t last) const
-    {
-        std::size_t start = 0;
-        const std::string_view name = NameEndingAt(last, &start);
-        if (name.empty() || name.find(':') != std::string_view::npos)
-            return {};
-        const std::size_t p = Back(start);
-        if (p == npos || !EndsWith(p + 1, "define"))
-            return {};
-        const std::size_t hash = Back(p + 1 - 6);
-        return hash != npos && FText[hash] == '#' ? std::string(name) : std::string();
-    }
-
-    // #define NAME { 0x..., ... } over one line or several.
-    std::string DefinedFieldList(std::size_t valuesAt) const
-    {
-        const std::size_t brace = BackOverLines(valuesAt);
-        if (brace == npos || FText[brace] != '{')
-            return {};
-        return DefinedName(BackOverLines(brace));
-    }
-
-    // The C name (with "::") ending at `last`; empty when there is none.
-    std::string_view NameEndingAt(std::size_t last, std::size_t* start = nullptr) const
-    {
-        if (last == npos || !IsNameChar(FText[last]))
-            return {};
-        std::size_t p = last + 1;
-        while (p > 0 && (IsNameChar(FText[p - 1]) || FText[p - 1] == ':'))
-            --p;
-        if (start)
-            *start = p;
-        if (std::isdigit(static_cast<unsigned char>(FText[p])))
-            return {};
-        return FText.substr(p, last + 1 - p);
-    }
-
-    // DEFINE_GUID(name, ...), MIDL_DEFINE_GUID(IID, name, ...),
-    // IMPLEMENT_OLECREATE(class, "external", ...): the last C name among the
-    // arguments before the values.
-    std::string MacroName(std::size_t valuesAt) const
-    {
-        std::size_t p = Back(valuesAt);
-        std::string found;
-        for (int args = 0; args < 3 && p != npos && FText[p] == ','; ++args) {
-            std::size_t last = Back(p), start = 0;
-            if (last != npos && FText[last] == '"') {
-                const std::size_t open = FText.rfind('"', last - 1);
-                if (open == npos)
-                    break;
-                p = Back(open > 0 && FText[open - 1] == 'L' ? open - 1 : open);
-                continue;
-            }
-            const std::string_view name = NameEndingAt(last, &start);
-            if (name.empty())
-                break;
-            if (found.empty())
-                found = name;
-            p = Back(start);
-        }
-        return p != npos && FText[p] == '(' ? found : std::string();
-    }
-
-    // "name = {" before a field list.
-    std::string AssignedName(std::size_t valuesAt) const
-    {
-        std::size_t p = Back(valuesAt);
-        if (p == npos || FText[p] != '{')
-            return {};
-        p = Back(p);
-        if (p == npos || FText[p] != '=')
-            return {};
-        return std::string(NameEndingAt(Back(p)));
     }
 
     bool EndsWith(std::size_t end, std::string_view word) const
@@ -217,12 +132,9 @@ public:
         switch (hit.place) {
         case GuidPlace::DefineGuid:
         case GuidPlace::OleCreate:
-        case GuidPlace::ValueList: return MacroName(hit.offset);
-        case GuidPlace::StaticConst: return AssignedName(hit.offset);
-        case GuidPlace::FieldList: {
-            std::string name = AssignedName(hit.offset);
-            return name.empty() ? DefinedFieldList(hit.offset) : name;
-        }
+        case GuidPlace::ValueList: return std::string(DeclarationBefore(FText, hit.offset, false).name);
+        case GuidPlace::StaticConst:
+        case GuidPlace::FieldList: return std::string(DeclarationBefore(FText, hit.offset, true).name);
         case GuidPlace::IdlUuid: return IdlName(hit.offset + hit.length);
         case GuidPlace::Dashed:
         case GuidPlace::Braced: {
@@ -236,7 +148,7 @@ public:
             if (p == npos)
                 return {};
             if (FText[p] != '(')
-                return DefinedName(p); // #define NAME "..."
+                return std::string(DefinedNameAt(FText, p)); // #define NAME "..."
             const std::size_t end = p;
             if (EndsWith(end, "MIDL_INTERFACE") || EndsWith(end, "DECLSPEC_UUID") || EndsWith(end, "uuid"))
                 return NameAfter(hit.offset + hit.length);

@@ -139,13 +139,13 @@ RekeyPlan PlanRekey(const GuidCensus& census, const RekeyRequest& request,
             // references that name no file may mean either, and stay too.
             std::unordered_set<std::size_t> files, elsewhere;
             for (const GuidPlaceIn& p : g.places)
-                if (!p.target.empty() && !Inside(AbsolutePath(p.target), roots))
+                if (!p.target.empty() && !Inside(AbsolutePath(std::string(p.target)), roots))
                     elsewhere.insert(p.file);
             for (const GuidPlaceIn& p : g.places) {
                 if (p.role == PlaceRole::Reference && elsewhere.count(p.file) &&
-                    (p.target.empty() || !Inside(AbsolutePath(p.target), roots)))
+                    (p.target.empty() || !Inside(AbsolutePath(std::string(p.target)), roots)))
                     continue;
-                edits[p.file].push_back({p.offset, p.length, p.text, RewriteHit(p.text, p.place, guid.to)});
+                edits[p.file].push_back({p.offset, p.length, std::string(p.text), RewriteHit(p.text, p.place, guid.to)});
                 files.insert(p.file);
                 ++guid.places;
             }

@@ -10,6 +10,7 @@
 #include "codebase/ScanReport.h"
 
 #include <string>
+#include <string_view>
 
 namespace tbjson {
 class JsonStream;
@@ -32,7 +33,7 @@ void WriteScanGithub(const ScanReport& report, const FormatOptions& options, con
 // Shared by the JSON formats.
 namespace scanjson {
 // A file name: a string when it is valid UTF-8, else {"bytes": Base64}.
-void WritePath(tbjson::JsonStream& json, const std::string& path);
+void WritePath(tbjson::JsonStream& json, std::string_view path);
 // One GUID with its notes and places.
 void WriteGuid(tbjson::JsonStream& json, const ScanReport& report, std::size_t guid);
 // The totals and what was skipped, as members of the object open now.

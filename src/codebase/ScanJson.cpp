@@ -8,7 +8,7 @@ namespace tbcode {
 
 namespace scanjson {
 
-void WritePath(tbjson::JsonStream& json, const std::string& path)
+void WritePath(tbjson::JsonStream& json, std::string_view path)
 {
     if (IsValidUtf8(path)) {
         json.String(path);
@@ -40,7 +40,7 @@ void WriteGuid(tbjson::JsonStream& json, const ScanReport& report, std::size_t g
     json.Number(g.things);
     json.Key("names");
     json.BeginArray();
-    for (const std::string& name : g.names)
+    for (const std::string_view name : g.names)
         json.String(name);
     json.EndArray();
     json.Key("placeholder");

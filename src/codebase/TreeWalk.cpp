@@ -201,8 +201,11 @@ TreeText ReadTreeFile(const std::string& path, const TreeLimits& limits)
         return read;
     }
     std::string bytes;
-    // The size it had when opened, and a byte more to see that it ends.
-    bytes.reserve(std::size_t(std::min<std::uint64_t>(std::uint64_t(read.stamp.size), limits.maxFileSize)) + 1);
+    // The size it had when opened, and a byte more to see that it ends; at
+    // least the first block, which is read whole to look for a zero.
+    bytes.reserve(std::max(kBinaryProbe, std::size_t(std::min<std::uint64_t>(std::uint64_t(read.stamp.size),
+                                                                              limits.maxFileSize))) +
+                  1);
     auto fail = [&](int32_t code) {
         read.skipped = "cannot be read: " + tbfile::ErrorText(code);
         read.error = true;

@@ -10,12 +10,155 @@ using namespace scan;
 
 namespace {
 
+// Reads a C declaration backwards from the first value of its list: past
+// blanks and the backslashes that continue a macro's lines, over the names,
+// strings and <placeholders> among a macro's arguments.
+class ListDeclarationReader {
+public:
+    explicit ListDeclarationReader(std::string_view text) : FText(text) {}
+
+    ListDeclaration Read(std::size_t valuesAt, bool braced) const
+    {
+        return braced ? Structure(valuesAt) : Macro(valuesAt);
+    }
+
+    // A blank, or a backslash that continues a macro's line.
+    bool Gap(std::size_t p) const
+    {
+        if (IsBlank(FText[p]))
+            return true;
+        if (FText[p] != '\\')
+            return false;
+        const std::size_t q = p + 1 < FText.size() && FText[p + 1] == '\r' ? p + 2 : p + 1;
+        return q < FText.size() && FText[q] == '\n';
+    }
+
+    // Position of the last non-blank character before `end`, or npos.
+    std::size_t Back(std::size_t end) const
+    {
+        while (end > 0 && Gap(end - 1))
+            --end;
+        return end == 0 ? std::string_view::npos : end - 1;
+    }
+
+    // The start of the word (or string, or <placeholder>) that ends at `last`.
+    std::size_t NameStart(std::size_t last) const
+    {
+        if (FText[last] == '"' || FText[last] == '>') {
+            const char open = FText[last] == '"' ? '"' : '<';
+            const std::size_t from = last >= 200 ? last - 200 : 0;
+            for (std::size_t p = last; p-- > from;)
+                if (FText[p] == open)
+                    return p > 0 && FText[p - 1] == 'L' ? p - 1 : p;
+            return std::string_view::npos;
+        }
+        std::size_t p = last + 1;
+        while (p > 0 && (IsWord(FText[p - 1]) || FText[p - 1] == ':'))
+            --p;
+        return p == last + 1 ? std::string_view::npos : p;
+    }
+
+    std::string_view WordEndingAt(std::size_t last) const
+    {
+        if (last == std::string_view::npos || !IsWord(FText[last]))
+            return {};
+        std::size_t p = last + 1;
+        while (p > 0 && IsWord(FText[p - 1]))
+            --p;
+        return FText.substr(p, last + 1 - p);
+    }
+
+private:
+    // The C name (with "::") that ends at `last`; "" when the word there is
+    // none or starts with a digit.
+    std::string_view CNameEndingAt(std::size_t last) const
+    {
+        if (last == std::string_view::npos || !IsWord(FText[last]))
+            return {};
+        const std::size_t start = NameStart(last);
+        if (start == std::string_view::npos || (FText[start] >= '0' && FText[start] <= '9'))
+            return {};
+        return FText.substr(start, last + 1 - start);
+    }
+
+    // DEFINE_GUID(name, ...), IMPLEMENT_OLECREATE(class, "name", ...), or
+    // another macro with a name or two before the values: the name is the
+    // C name nearest the values, when every argument before them is a name
+    // or a string.
+    ListDeclaration Macro(std::size_t start) const
+    {
+        std::string_view name;
+        bool names = true;
+        std::size_t p = Back(start);
+        for (int args = 0; args < 3 && p != std::string_view::npos && FText[p] == ','; ++args) {
+            const std::size_t last = Back(p);
+            if (last == std::string_view::npos)
+                break;
+            const std::size_t word = NameStart(last);
+            if (word == std::string_view::npos)
+                break;
+            if (FText[last] != '"') {
+                const std::string_view c = CNameEndingAt(last);
+                names = names && !c.empty();
+                if (name.empty())
+                    name = c;
+            }
+            p = Back(word);
+            if (p != std::string_view::npos && FText[p] == '(') {
+                const std::string_view macro = WordEndingAt(Back(p));
+                const GuidPlace place = macro == "DEFINE_GUID"           ? GuidPlace::DefineGuid
+                                        : macro == "IMPLEMENT_OLECREATE" ? GuidPlace::OleCreate
+                                                                         : GuidPlace::ValueList;
+                return {place, names ? name : std::string_view(), !macro.empty()};
+            }
+        }
+        return {};
+    }
+
+    // "static const GUID name = {...}" (or another GUID type's name), "name =
+    // {...}", "#define NAME {...}", or the field list alone.
+    ListDeclaration Structure(std::size_t start) const
+    {
+        ListDeclaration found{GuidPlace::FieldList, {}, false};
+        const std::size_t brace = Back(start);
+        if (brace == std::string_view::npos || FText[brace] != '{')
+            return found;
+        const std::size_t p = Back(brace);
+        if (p == std::string_view::npos || FText[p] != '=')
+            return {GuidPlace::FieldList, DefinedName(p), false};
+        const std::size_t last = Back(p);
+        found.name = CNameEndingAt(last);
+        const std::size_t name = NameStart(last == std::string_view::npos ? 0 : last);
+        if (name == std::string_view::npos || name == 0)
+            return found;
+        if (WordEndingAt(Back(name)) == "GUID")
+            found.place = GuidPlace::StaticConst;
+        return found;
+    }
+
+public:
+    // The NAME of "#define NAME" that ends at `last`; "" when it is none.
+    std::string_view DefinedName(std::size_t last) const
+    {
+        const std::string_view name = CNameEndingAt(last);
+        if (name.empty() || name.find(':') != std::string_view::npos)
+            return {};
+        const std::size_t define = Back(last + 1 - name.size());
+        if (WordEndingAt(define) != "define")
+            return {};
+        const std::size_t hash = Back(define + 1 - 6);
+        return hash != std::string_view::npos && FText[hash] == '#' ? name : std::string_view();
+    }
+
+    std::string_view FText;
+};
+
 // Reads the value lists of the declarations: "0x" and up to a field's width
 // of hex digits, an integer suffix, separated by commas, the last eight
 // values in braces (a GUID structure's field list) or not (DEFINE_GUID's).
 class ListReader {
 public:
-    explicit ListReader(std::string_view text) : FText(text) {}
+    explicit ListReader(std::string_view text) : FText(text), FBack(text) {}
 
     // A list starting at `start` (its first "0"); fills the hit on success.
     bool Read(std::size_t start, GuidHit& hit)
@@ -33,9 +176,11 @@ public:
         if (braced) {
             if (!Mark('}'))
                 return false;
-            hit.place = StructurePlace(start);
+            hit.place = FBack.Read(start, true).place;
         } else {
-            hit.place = MacroPlace(start);
+            const ListDeclaration declaration = FBack.Read(start, false);
+            hit.place = declaration.place;
+            FExact = FExact || declaration.macro; // a macro's values are a GUID's whatever their width
             // Eleven values of a longer array of numbers are no GUID.
             if (ValueFollows() || ValueBefore(start))
                 return false;
@@ -46,22 +191,11 @@ public:
         }
         hit.offset = start;
         hit.length = end - start;
-        hit.digits = LowerDigits(FDigits);
+        hit.digits = FDigits;
         return true;
     }
 
 private:
-    // A blank, or a backslash that continues a macro's line.
-    bool Gap(std::size_t p) const
-    {
-        if (IsBlank(FText[p]))
-            return true;
-        if (FText[p] != '\\')
-            return false;
-        const std::size_t q = p + 1 < FText.size() && FText[p + 1] == '\r' ? p + 2 : p + 1;
-        return q < FText.size() && FText[q] == '\n';
-    }
-
     void SkipBlanks()
     {
         while (FPos < FText.size() && Gap(FPos))
@@ -112,7 +246,8 @@ private:
             return false;
         FExact = FExact && k - d == width;
         FDigits.append(width - (k - d), '0');
-        FDigits.append(FText.substr(d, k - d));
+        for (std::size_t i = d; i < k; ++i)
+            FDigits += Lower(FText[i]);
         FPos = k;
         while (FPos < n && (FText[FPos] == 'u' || FText[FPos] == 'U' || FText[FPos] == 'l' || FText[FPos] == 'L'))
             ++FPos;
@@ -132,31 +267,6 @@ private:
         return p + 1 < FText.size() && FText[p] == '0' && Lower(FText[p + 1]) == 'x';
     }
 
-    // Position of the last non-blank character before `end`, or npos.
-    std::size_t Back(std::size_t end) const
-    {
-        while (end > 0 && Gap(end - 1))
-            --end;
-        return end == 0 ? std::string_view::npos : end - 1;
-    }
-
-    // The start of the word (or string, or <placeholder>) that ends at `last`.
-    std::size_t NameStart(std::size_t last) const
-    {
-        if (FText[last] == '"' || FText[last] == '>') {
-            const char open = FText[last] == '"' ? '"' : '<';
-            const std::size_t from = last >= 200 ? last - 200 : 0;
-            for (std::size_t p = last; p-- > from;)
-                if (FText[p] == open)
-                    return p > 0 && FText[p - 1] == 'L' ? p - 1 : p;
-            return std::string_view::npos;
-        }
-        std::size_t p = last + 1;
-        while (p > 0 && (IsWord(FText[p - 1]) || FText[p - 1] == ':'))
-            --p;
-        return p == last + 1 ? std::string_view::npos : p;
-    }
-
     bool ValueBefore(std::size_t start) const
     {
         const std::size_t comma = Back(start);
@@ -170,68 +280,29 @@ private:
                Lower(FText[word + 1]) == 'x';
     }
 
-    std::string_view WordEndingAt(std::size_t last) const
-    {
-        if (last == std::string_view::npos || !IsWord(FText[last]))
-            return {};
-        std::size_t p = last + 1;
-        while (p > 0 && IsWord(FText[p - 1]))
-            --p;
-        return FText.substr(p, last + 1 - p);
-    }
-
-    // DEFINE_GUID(name, ...), IMPLEMENT_OLECREATE(class, "name", ...), or
-    // another macro with a name or two before the values.
-    GuidPlace MacroPlace(std::size_t start) const
-    {
-        std::size_t p = Back(start);
-        for (int names = 0; names < 3 && p != std::string_view::npos && FText[p] == ','; ++names) {
-            const std::size_t last = Back(p);
-            if (last == std::string_view::npos)
-                break;
-            const std::size_t name = NameStart(last);
-            if (name == std::string_view::npos)
-                break;
-            p = Back(name);
-            if (p != std::string_view::npos && FText[p] == '(') {
-                const std::string_view macro = WordEndingAt(Back(p));
-                if (macro == "DEFINE_GUID")
-                    return GuidPlace::DefineGuid;
-                if (macro == "IMPLEMENT_OLECREATE")
-                    return GuidPlace::OleCreate;
-                if (!macro.empty()) {
-                    FExact = true; // a macro's values are a GUID's whatever their width
-                    return GuidPlace::ValueList;
-                }
-            }
-        }
-        return GuidPlace::ValueList;
-    }
-
-    // "static const GUID name = {...}" (or another GUID type's name), or the
-    // field list alone.
-    GuidPlace StructurePlace(std::size_t start) const
-    {
-        std::size_t p = Back(start);
-        if (p == std::string_view::npos || FText[p] != '{')
-            return GuidPlace::FieldList;
-        p = Back(p);
-        if (p == std::string_view::npos || FText[p] != '=')
-            return GuidPlace::FieldList;
-        const std::size_t name = NameStart(Back(p) == std::string_view::npos ? 0 : Back(p));
-        if (name == std::string_view::npos || name == 0)
-            return GuidPlace::FieldList;
-        const std::string_view type = WordEndingAt(Back(name));
-        return type == "GUID" ? GuidPlace::StaticConst : GuidPlace::FieldList;
-    }
+    bool Gap(std::size_t p) const { return FBack.Gap(p); }
+    std::size_t Back(std::size_t end) const { return FBack.Back(end); }
+    std::size_t NameStart(std::size_t last) const { return FBack.NameStart(last); }
+    std::string_view WordEndingAt(std::size_t last) const { return FBack.WordEndingAt(last); }
 
     std::string_view FText;
+    ListDeclarationReader FBack;
     std::size_t FPos = 0;
     std::string FDigits;
-    mutable bool FExact = true;
+    bool FExact = true;
 };
 
 } // namespace
+
+ListDeclaration DeclarationBefore(std::string_view text, std::size_t valuesAt, bool braced)
+{
+    return ListDeclarationReader(text).Read(valuesAt, braced);
+}
+
+std::string_view DefinedNameAt(std::string_view text, std::size_t last)
+{
+    return ListDeclarationReader(text).DefinedName(last);
+}
 
 void FindValueLists(std::string_view text, std::vector<GuidHit>& hits)
 {

@@ -1,6 +1,8 @@
 // The names headers, IDL files, EDK2 declarations and CSV lists give GUIDs.
 #include "codebase/NameSources.h"
 
+#include "codebase/GuidScanner.h"
+
 #include <gtest/gtest.h>
 
 using namespace tbcode;
@@ -66,4 +68,30 @@ TEST(NameSources, ReadsMacrosAndAttributeListsAndSaysWhatItPassesOver)
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].line, 15u);
     EXPECT_EQ(skipped[0].why, "a GUID (field list) with no name to tell");
+}
+
+// The name a value list is given is read by the same reading that tells the
+// scanner its form: across continued macro lines, past a string argument,
+// and none where an argument before the values is no name.
+TEST(NameSources, NamesAValueListWhereTheScannerReadsItsDeclaration)
+{
+    const std::string values = "0x7b1b2c3d, 0xe5f6, 0x4718, 0x9a, 0x0b, 0x1c, 0x2d, 0x3e, 0x4f, 0x5a, 0x6b)\n";
+    const struct {
+        std::string text;
+        GuidPlace place;
+        std::string name; // "" when none
+    } cases[] = {
+        {"#define DECLARE_IT \\\n  DEFINE_GUID(IID_IContinued, \\\n    " + values, GuidPlace::DefineGuid,
+         "IID_IContinued"},
+        {"IMPLEMENT_OLECREATE(CWidget, \"Widget.Thing.1\", " + values, GuidPlace::OleCreate, "CWidget"},
+        {"WIDGET_GUID(Outer::IInner, " + values, GuidPlace::ValueList, "Outer::IInner"},
+        {"WIDGET_GUID(7, " + values, GuidPlace::ValueList, ""},
+    };
+    for (const auto& c : cases) {
+        const std::vector<GuidHit> hits = FindGuids(c.text, false);
+        ASSERT_EQ(hits.size(), 1u) << c.text;
+        EXPECT_EQ(hits[0].place, c.place) << c.text;
+        const std::vector<FoundName> found = NamesInSource(c.text);
+        EXPECT_EQ(found.empty() ? std::string() : found[0].name, c.name) << c.text;
+    }
 }

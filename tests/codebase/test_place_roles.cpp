@@ -244,10 +244,10 @@ TEST(FixtureCensus, APackageEntryItsHeaderAndAModulesFormFileAreOneThing)
     const CensusEntry formSet = entry("784cd5828a084c589ff05a28e5c2bf98");
     EXPECT_EQ(formSet.definitions, 3u);
     EXPECT_EQ(formSet.things, 1u);
-    EXPECT_EQ(formSet.names, (std::vector<std::string>{"WIDGET_FORMSET_GUID", "formset", "gWidgetFormSetGuid"}));
+    EXPECT_EQ(formSet.names, (std::vector<std::string_view>{"WIDGET_FORMSET_GUID", "formset", "gWidgetFormSetGuid"}));
     // The header the .dec's comment names spells the macro otherwise.
     const CensusEntry protocol = entry("44206af2ee7847ae9cb4b5a2321bd08a");
-    EXPECT_EQ(protocol.names, (std::vector<std::string>{"EFI_WIDGET_INPUT_PROTOCOL_GUID", "gWidgetProtocolGuid"}));
+    EXPECT_EQ(protocol.names, (std::vector<std::string_view>{"EFI_WIDGET_INPUT_PROTOCOL_GUID", "gWidgetProtocolGuid"}));
     EXPECT_EQ(protocol.things, 1u);
 }
 
@@ -265,7 +265,7 @@ TEST(FixtureCensus, DataFilesCopiedPerLocaleAreOneThingButTwoKeysOfOneValueAreTw
     const GuidCensus census = TakeCensus({tree.Path()}, false, nullptr);
     ASSERT_EQ(census.guids.size(), 1u);
     EXPECT_TRUE(census.guids[0].duplicate);
-    EXPECT_EQ(census.guids[0].names, (std::vector<std::string>{"id", "parent"}));
+    EXPECT_EQ(census.guids[0].names, (std::vector<std::string_view>{"id", "parent"}));
 }
 
 } // namespace
