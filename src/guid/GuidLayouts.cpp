@@ -5,6 +5,7 @@
 #include "guid/GuidLayouts.h"
 
 #include "guid/GuidChars.h"
+#include "guid/GuidDeclarations.h"
 
 #include <algorithm>
 #include <array>
