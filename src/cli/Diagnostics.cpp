@@ -1,5 +1,7 @@
 #include "cli/Diagnostics.h"
 
+#include "guid/GuidChars.h"
+
 #include <cstdio>
 
 namespace tbcli {
@@ -22,7 +24,6 @@ bool IsUtf8Continuation(unsigned char c)
 // after it.
 std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i, bool keepLineFeeds)
 {
-    static const char digits[] = "0123456789abcdef";
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7F) {
         switch (c) {
@@ -31,8 +32,7 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
         case '\t': out += "\\t"; break;
         default:
             out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0x0F];
+            guidchars::AppendHex(out, c);
         }
         return i + 1;
     }
@@ -40,8 +40,7 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
         const unsigned char next = static_cast<unsigned char>(text[i + 1]);
         if (next >= 0x80 && next <= 0x9F) {
             out += "\\u00";
-            out += digits[next >> 4];
-            out += digits[next & 0x0F];
+            guidchars::AppendHex(out, next);
             return i + 2;
         }
     }
@@ -54,8 +53,7 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
             whole = IsUtf8Continuation(static_cast<unsigned char>(text[i + k]));
         if (!whole) {
             out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0x0F];
+            guidchars::AppendHex(out, c);
             return i + 1;
         }
         out.append(text.substr(i, length));

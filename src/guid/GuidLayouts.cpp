@@ -72,7 +72,6 @@ constexpr auto kPowers = [] {
     return t;
 }();
 
-const char kLowerHex[] = "0123456789abcdef";
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const char kBase64Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 const char kCrockford[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
@@ -246,12 +245,7 @@ void AppendDotnetX(std::string& out, std::string_view digits)
 
 std::string DigitsOf(const Octets& b)
 {
-    std::string digits(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        digits[2 * i] = kLowerHex[b[i] >> 4];
-        digits[2 * i + 1] = kLowerHex[b[i] & 15];
-    }
-    return digits;
+    return HexOf(b.data(), 16);
 }
 
 std::string DigitsOf(Number n)
@@ -385,9 +379,7 @@ GuidReading ReadLdap(std::string_view text)
         } else if (c == '*' || c == '(' || c == ')' || c == '\0') {
             return GuidReading::Refused(std::string("\"") + c + "\" must be escaped in an LDAP filter value");
         } else {
-            const auto byte = static_cast<unsigned char>(c);
-            windowsHex += kLowerHex[byte >> 4];
-            windowsHex += kLowerHex[byte & 15];
+            AppendHex(windowsHex, static_cast<unsigned char>(c));
         }
     }
     if (windowsHex.size() != 32)

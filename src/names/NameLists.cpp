@@ -1,5 +1,7 @@
 #include "names/NameLists.h"
 
+#include "guid/GuidChars.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -9,10 +11,7 @@ namespace tbnames {
 
 namespace {
 
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
+using guidchars::IsHex;
 
 bool IsSpace(char c)
 {
@@ -173,13 +172,10 @@ std::optional<std::uint32_t> BluetoothShortUuid(std::string_view digits)
 {
     if (digits.size() != 32 || Lower(digits.substr(8)) != kBluetoothBase)
         return std::nullopt;
-    std::uint32_t v = 0;
-    for (char c : digits.substr(0, 8)) {
-        if (!IsHex(c))
-            return std::nullopt;
-        v = v << 4 | std::uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return v;
+    unsigned char b[4];
+    if (!guidchars::HexToBytes(digits.substr(0, 8), b, 4))
+        return std::nullopt;
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
 }
 
 std::optional<std::string> ListGuid(std::string_view text, bool shortForms)
