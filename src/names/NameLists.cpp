@@ -1,5 +1,6 @@
 #include "names/NameLists.h"
 
+#include "csv/CsvReader.h"
 #include "guid/GuidChars.h"
 
 #include <nlohmann/json.hpp>
@@ -56,34 +57,6 @@ void ForEachLine(std::string_view text, Take take)
         take(row, ++line);
         start = end + 1;
     }
-}
-
-// The fields of a CSV row: commas split, double quotes group ("" is a quote).
-std::vector<std::string> CsvFields(std::string_view row)
-{
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < row.size() && row[i + 1] == '"')
-                fields.back() += '"', ++i;
-            else if (c == '"')
-                quoted = false;
-            else
-                fields.back() += c;
-        } else if (c == '"' && Trimmed(fields.back()).empty()) {
-            fields.back().clear();
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    for (std::string& f : fields)
-        f = std::string(Trimmed(f));
-    return fields;
 }
 
 std::string Shown(std::string_view text)
@@ -226,12 +199,15 @@ ListNames NamesInCsv(std::string_view text)
 {
     ListNames out;
     std::optional<Columns> columns;
-    ForEachLine(text, [&](std::string_view row, std::size_t line) {
-        if (Trimmed(row).empty())
-            return;
-        const std::vector<std::string> fields = CsvFields(row);
+    // Lists come from many tools: blanks round a field and stray quotes are
+    // taken as such tools mean them, not refused.
+    tbcsv::CsvText in(text);
+    tbcsv::CsvReader reader(in, {.strict = false, .trimBlanks = true});
+    for (tbcsv::CsvRow row; reader.Next(row);) {
+        const std::size_t line = row.line;
+        const std::vector<std::string>& fields = row.fields;
         if (line == 1 && !ListGuid(fields[0]) && (columns = HeaderColumns(fields)))
-            return;
+            continue;
         const std::size_t guidAt = columns ? columns->guid : 0;
         const auto digits = guidAt < fields.size() ? ListGuid(fields[guidAt]) : std::nullopt;
         if (!digits) {
@@ -239,7 +215,7 @@ ListNames NamesInCsv(std::string_view text)
             if (line != 1)
                 out.skipped.push_back(
                     {line, guidAt < fields.size() ? Shown(fields[guidAt]) + " is no GUID" : "no GUID field"});
-            return;
+            continue;
         }
         std::vector<std::string> names;
         if (columns) {
@@ -252,7 +228,7 @@ ListNames NamesInCsv(std::string_view text)
         const std::string detail =
             columns && columns->detail < fields.size() ? fields[columns->detail] : std::string();
         AddNames(out, *digits, names, line, detail);
-    });
+    }
     return out;
 }
 
