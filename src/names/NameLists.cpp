@@ -2,6 +2,7 @@
 
 #include "csv/CsvReader.h"
 #include "guid/GuidChars.h"
+#include "guid/GuidLayouts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,8 +37,6 @@ std::string Lower(std::string_view s)
             c = char(c + 32);
     return out;
 }
-
-constexpr std::string_view kBluetoothBase = "00001000800000805f9b34fb";
 
 // Calls `take` for each line (without its end) with its number; a byte order
 // mark before the first is dropped.
@@ -138,12 +137,12 @@ std::string BluetoothGuid(std::uint32_t shortUuid)
 {
     char head[9];
     std::snprintf(head, sizeof head, "%08x", shortUuid);
-    return std::string(head) + std::string(kBluetoothBase);
+    return std::string(head) + kBluetoothBaseTail;
 }
 
 std::optional<std::uint32_t> BluetoothShortUuid(std::string_view digits)
 {
-    if (digits.size() != 32 || Lower(digits.substr(8)) != kBluetoothBase)
+    if (digits.size() != 32 || Lower(digits.substr(8)) != kBluetoothBaseTail)
         return std::nullopt;
     unsigned char b[4];
     if (!guidchars::HexToBytes(digits.substr(0, 8), b, 4))
@@ -156,13 +155,9 @@ std::optional<std::string> ListGuid(std::string_view text, bool shortForms)
     text = Trimmed(text);
     if (text.size() >= 2 && ((text.front() == '{' && text.back() == '}') || (text.front() == '(' && text.back() == ')')))
         text = text.substr(1, text.size() - 2);
-    if (shortForms) {
-        std::string_view hex = text;
-        if (hex.size() > 2 && hex[0] == '0' && (hex[1] | 0x20) == 'x')
-            hex.remove_prefix(2);
-        if ((hex.size() == 4 || hex.size() == 8) && std::all_of(hex.begin(), hex.end(), IsHex))
-            return BluetoothGuid(std::uint32_t(std::stoul(std::string(hex), nullptr, 16)));
-    }
+    if (shortForms)
+        if (const GuidReading bluetooth = ReadGuidLayout(GuidLayout::Bluetooth, text); bluetooth.accepted)
+            return Lower(bluetooth.digits);
     std::string digits;
     if (text.size() == 36) {
         for (std::size_t i = 0; i < 36; ++i) {
