@@ -51,6 +51,33 @@ constexpr bool IsHex(char c)
     return kHexValues[static_cast<unsigned char>(c)] != 0xFF;
 }
 
+// Whether the text is the dashed form: 8-4-4-4-12 hex digits of either case.
+constexpr bool IsDashedForm(std::string_view text)
+{
+    if (text.size() != 36)
+        return false;
+    for (std::size_t i = 0; i < 36; ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !IsHex(text[i]))
+            return false;
+    }
+    return true;
+}
+
+// The 32 hex digits of the dashed form, in their letter case; empty for any
+// other text.
+inline std::string DashedFormDigits(std::string_view text)
+{
+    if (!IsDashedForm(text))
+        return {};
+    std::string digits;
+    digits.reserve(32);
+    for (char c : text)
+        if (c != '-')
+            digits += c;
+    return digits;
+}
+
 inline constexpr char kLowerHexDigits[] = "0123456789abcdef";
 inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 

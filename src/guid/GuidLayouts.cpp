@@ -459,25 +459,9 @@ GuidReading ReadUlid(std::string_view text)
     return GuidReading::Accepted(DigitsOf(n));
 }
 
-// The digits of 8-4-4-4-12 hex digits joined by "-"; empty for any other text.
-std::string DashedDigits(std::string_view text)
-{
-    if (text.size() != 36)
-        return {};
-    std::string digits;
-    for (std::size_t i = 0; i < 36; ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : HexValue(text[i]) < 0)
-            return {};
-        if (!dash)
-            digits += text[i];
-    }
-    return digits;
-}
-
 GuidReading ReadUrn(std::string_view text)
 {
-    std::string digits = StartsWithNoCase(text, "urn:uuid:") ? DashedDigits(text.substr(9)) : std::string();
+    std::string digits = StartsWithNoCase(text, "urn:uuid:") ? DashedFormDigits(text.substr(9)) : std::string();
     if (digits.empty())
         return GuidReading::Refused("urn:uuid: must be followed by 8-4-4-4-12 hex digits");
     return GuidReading::Accepted(std::move(digits));
@@ -496,7 +480,7 @@ GuidReading ReadIdl(std::string_view text)
     text = Trimmed(text.substr(1, text.size() - 2));
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
-    std::string digits = DashedDigits(text);
+    std::string digits = DashedFormDigits(text);
     if (digits.empty())
         return GuidReading::Refused(why);
     return GuidReading::Accepted(std::move(digits));

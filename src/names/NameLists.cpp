@@ -158,21 +158,11 @@ std::optional<std::string> ListGuid(std::string_view text, bool shortForms)
     if (shortForms)
         if (const GuidReading bluetooth = ReadGuidLayout(GuidLayout::Bluetooth, text); bluetooth.accepted)
             return Lower(bluetooth.digits);
-    std::string digits;
-    if (text.size() == 36) {
-        for (std::size_t i = 0; i < 36; ++i) {
-            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-            if (dash ? text[i] != '-' : !IsHex(text[i]))
-                return std::nullopt;
-            if (!dash)
-                digits += text[i];
-        }
-    } else if (text.size() == 32 && std::all_of(text.begin(), text.end(), IsHex)) {
-        digits = text;
-    } else {
-        return std::nullopt;
-    }
-    return Lower(digits);
+    if (const std::string dashed = guidchars::DashedFormDigits(text); !dashed.empty())
+        return Lower(dashed);
+    if (text.size() == 32 && std::all_of(text.begin(), text.end(), IsHex))
+        return Lower(text);
+    return std::nullopt;
 }
 
 std::optional<ListFormat> FormatOfFileName(std::string_view file)
