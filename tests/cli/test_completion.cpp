@@ -3,6 +3,7 @@
 // --help, its synopsis in the man page, and what bash and zsh offer.
 #include "CliRunner.h"
 #include "cli/CommandOptions.h"
+#include "guid/GuidLayouts.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,27 @@ TEST(OptionTable, EveryPlaceNamesTheDeclaredOptions)
                 EXPECT_EQ(BashCompletes(line + " -" + o.shortName + " -"), bashList)
                     << "bash takes " << command << " -" << o.shortName << " for an option with a value";
         }
+    }
+}
+
+// The layouts that --from completes are the layouts' own table, in its order.
+TEST(OptionTable, CompletedLayoutsAreTheLayoutTable)
+{
+    std::vector<std::string> layouts;
+    for (const GuidLayoutInfo& info : GuidLayouts())
+        layouts.push_back(info.name);
+    EXPECT_EQ(BashCompletes("form --from \"\""), layouts);
+    const std::string zsh = ReadFileBytes(COMPLETION_DIR "/_tallybox-cli");
+    const std::size_t start = zsh.find("layouts=(");
+    const std::string block = zsh.substr(start, zsh.find("\n  )", start) - start);
+    std::size_t listed = 0;
+    for (std::size_t at = 0; (at = block.find("\n    ", at)) != std::string::npos; ++listed)
+        at += 5;
+    EXPECT_EQ(listed, layouts.size());
+    for (const std::string& name : layouts) {
+        const bool listed = block.find("\n    '" + name + ":") != std::string::npos ||
+                            block.find("\n    \"" + name + ":") != std::string::npos;
+        EXPECT_TRUE(listed) << "zsh lacks the layout " << name;
     }
 }
 
