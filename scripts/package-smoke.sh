@@ -53,8 +53,15 @@ step "desktop-file-validate, appstreamcli validate and lintian pass"
 # A private user: home, data, config and runtime folders of our own.
 work=$(mktemp -d)
 window_pid=""
+installed=""
+# However the check ends, it leaves the system as it found it: no window
+# program running and neither package installed.
 cleanup() {
   [ -n "$window_pid" ] && kill -KILL "$window_pid" 2>/dev/null || true
+  if [ -n "$installed" ]; then
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq tallybox tallybox-cli >/dev/null 2>&1 \
+      || echo "package-smoke: could not remove the packages it installed" >&2
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -71,6 +78,7 @@ for package in tallybox tallybox-cli; do
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq "$package" >/dev/null
   fi
 done
+installed=yes
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$cli_deb" >/dev/null
 step "installed tallybox-cli alone"
 for f in /usr/bin/tallybox-cli /usr/share/man/man1/tallybox-cli.1.gz /usr/share/doc/tallybox-cli/changelog.gz \
@@ -188,4 +196,4 @@ window_pid=""
 [ "$status" = 0 ] || [ "$status" = 143 ] || { cat "$work/window.log" >&2; fail "the window program ended with status $status on SIGTERM"; }
 $cli check >/dev/null || fail "the store file is not sound after the window ended"
 $cli delete "$id" || fail "tallybox-cli delete after the window ended"
-step "the window program ended cleanly; all passed"
+step "the window program ended cleanly; all passed (the packages are removed now)"

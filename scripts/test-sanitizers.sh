@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the data file library, the name library and the text rules of
+# Builds tallybox-cli and every layer it holds, a file at a time, and the tests
+# of the data file library, the name library and the text rules of
 # tallybox-cli (among them import's JSON and CSV readers) with clang under
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs their tests, then runs
 # the four libFuzzer targets side by side (the data file reader's in two
@@ -27,19 +28,22 @@ steps=("$@")
 build() {
   # Debug keeps the assertions; -O1 makes the checked code several times faster
   # than -O0, which the crash and power-cut tests and the fuzzers spend.
+  # Every file compiles on its own here (the main build joins them in unity
+  # batches), so a file that leans on another's includes or file-scope
+  # `using namespace` fails here; tallybox-cli brings in every layer without Qt.
   cmake -S . -B "$BUILD" -G Ninja \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_BUILD=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_BUILD=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DTALLYBOX_SANITIZE=ON -DTALLYBOX_FUZZ=ON >/dev/null
-  cmake --build "$BUILD" -j "$(nproc)" --target datafile_tests fuzz_datafile cli_text_tests fuzz_import_json fuzz_import_csv \
-    names_tests fuzz_names
+  cmake --build "$BUILD" -j "$(nproc)" --target text_tests datafile_tests fuzz_datafile cli_text_tests fuzz_import_json fuzz_import_csv \
+    names_tests fuzz_names tallybox-cli
 }
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 run_tests() {
-  bash scripts/bare-user.sh ctest --test-dir "$BUILD" -L 'datafile|cli_text|names' --output-on-failure -j "$((2 * $(nproc)))"
+  bash scripts/bare-user.sh ctest --test-dir "$BUILD" -L 'datafile|text|names' --output-on-failure -j "$((2 * $(nproc)))"
 }
 
 # fuzz NAME CORPUS RUNS MAX_LEN [PART]: the fuzzer adds what it finds to a copy

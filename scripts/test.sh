@@ -17,9 +17,19 @@ cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 BUILD_DIR=${BUILD_DIR:-build}
 logs=$(mktemp -d)
-beside=""
-# A step that failed ends the run: the job beside the build goes with it.
-trap 'if [ -n "$beside" ]; then kill "$beside" 2>/dev/null || true; fi; rm -rf "$logs"' EXIT
+# Every job started beside another runs in a process group of its own (job
+# control on), and every group ends with the run, however it ends: a failed
+# step, an interrupt or a kill leaves no build, test or fuzzer running.
+set -m
+groups=()
+end_groups() {
+  local group
+  for group in "${groups[@]}"; do kill -TERM -- "-$group" 2>/dev/null || true; done
+  rm -rf "$logs"
+}
+trap end_groups EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 # The time each step took, shown at the end.
 times=()
 timed() {
@@ -44,8 +54,9 @@ mkfifo "$logs/packages"
 { status=0
   bash scripts/setup.sh --packages test || status=$?
   echo "$status" >"$logs/packages"
-  [ "$status" = 0 ] && nice -n 10 bash scripts/test-sanitizers.sh build; } >"$logs/beside" 2>&1 &
+  [ "$status" = 0 ] && nice -n 10 bash scripts/test-sanitizers.sh build; } </dev/null >"$logs/beside" 2>&1 &
 beside=$!
+groups+=("$beside")
 timed "build:" bash scripts/setup.sh --build
 read -r packages_status <"$logs/packages"
 [ "$packages_status" = 0 ] || finish "$beside" "$logs/beside" "installing the test packages"
@@ -53,22 +64,26 @@ read -r packages_status <"$logs/packages"
 # The suite and the package check need only the main build: they start at
 # once, while the sanitizer build ends beside them.
 tests_start=$SECONDS
-bash scripts/package-smoke.sh >"$logs/package" 2>&1 &
+bash scripts/package-smoke.sh </dev/null >"$logs/package" 2>&1 &
 package=$!
+groups+=("$package")
 # Many tests wait on programs they start, on locks and on timers: two a core
 # keep the cores busy.
 { suite_start=$SECONDS
   status=0
   bash scripts/bare-user.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$((2 * $(nproc)))" || status=$?
   echo "test.sh: the suite took $((SECONDS - suite_start)) s"
-  exit "$status"; } >"$logs/suite" 2>&1 &
+  exit "$status"; } </dev/null >"$logs/suite" 2>&1 &
 suite=$!
+groups+=("$suite")
 finish "$beside" "$logs/beside" "the sanitizer build"
 times+=("test packages and sanitizer build, from the start of the build: $((SECONDS - start)) s")
-nice -n 10 bash scripts/test-sanitizers.sh fuzz >"$logs/fuzz" 2>&1 &
+nice -n 10 bash scripts/test-sanitizers.sh fuzz </dev/null >"$logs/fuzz" 2>&1 &
 fuzz=$!
-bash scripts/test-sanitizers.sh test >"$logs/sanitizers" 2>&1 &
+groups+=("$fuzz")
+bash scripts/test-sanitizers.sh test </dev/null >"$logs/sanitizers" 2>&1 &
 sanitizers=$!
+groups+=("$sanitizers")
 finish "$suite" "$logs/suite" "the suite"
 finish "$sanitizers" "$logs/sanitizers" "the tests under the sanitizers"
 finish "$package" "$logs/package" "the package check"

@@ -1,11 +1,30 @@
 #include "app/ExceptionDisplay.h"
 
 #include "app/MessageBoxes.h"
-#include "datafile/YdfException.h"
 #include "platform/HtmlHelp.h"
 #include "store/StoreError.h"
 
 #include <exception>
+
+namespace {
+
+QString StoreFailureText(const tbstore::StoreError& e)
+{
+    switch (e.Kind()) {
+    case tbstore::StoreErrorKind::UnsafeFolder:
+    case tbstore::StoreErrorKind::Refused:
+    case tbstore::StoreErrorKind::ReadFailure:
+        return QString::fromLocal8Bit(e.what());
+    case tbstore::StoreErrorKind::InUse:
+    case tbstore::StoreErrorKind::NotAStore:
+    case tbstore::StoreErrorKind::Failed:
+        break;
+    }
+    const QString reason = *e.what() ? QString::fromLocal8Bit(e.what()) : QStringLiteral("Unknown File Error");
+    return e.Path().empty() ? reason : QString::fromLocal8Bit(e.Path().c_str()) + QStringLiteral("\n\n") + reason;
+}
+
+} // namespace
 
 void ShowException(QWidget* parent, const QString& message)
 {
@@ -13,28 +32,18 @@ void ShowException(QWidget* parent, const QString& message)
                 message.isEmpty() ? QStringLiteral("An unexpected error occurred.") : message);
 }
 
-QString DataFileFailureText(const CYdfException& e, const QString& path)
-{
-    const QString file = path.isEmpty() ? QString::fromLocal8Bit(e.FileName()) : path;
-    QString reason = QString::fromLocal8Bit(e.Text());
-    if (reason.isEmpty())
-        reason = QStringLiteral("Unknown File Error");
-    return file.isEmpty() ? reason : QStringLiteral("%1\n\n%2").arg(file, reason);
-}
-
-QString CurrentExceptionText()
+QString CurrentExceptionText(const QString& storePath)
 {
     try {
         throw;
-    } catch (const CYdfException& e) {
-        return DataFileFailureText(e);
     } catch (const tbstore::StoreError& e) {
-        return QString::fromLocal8Bit(tbstore::StoreErrorWindowText(e).c_str());
+        return StoreFailureText(e);
     } catch (const HtmlError& e) {
         const QString text = QString::fromLocal8Bit(e.text);
         return text.isEmpty() ? QStringLiteral("Help error %1").arg(e.code) : text;
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        const QString text = QString::fromLocal8Bit(e.what());
+        return storePath.isEmpty() ? text : storePath + QStringLiteral("\n\n") + text;
     } catch (...) {
         return QString();
     }

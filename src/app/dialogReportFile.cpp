@@ -6,8 +6,6 @@
 #include "app/FileChooser.h"
 #include "app/MessageBoxes.h"
 #include "app/ScreenFit.h"
-#include "datafile/Guiddatafile.h"
-#include "datafile/YdfException.h"
 #include "platform/SpecialFolders.h"
 #include "store/StoreSettings.h"
 
@@ -129,9 +127,9 @@ TdlgReportFile::TdlgReportFile(QWidget* owner)
     UpdateOkButton();
 }
 
-void TdlgReportFile::SetSource(TGuidDataFile* dataFile, const tbstore::StoredEntries* entries)
+void TdlgReportFile::SetSource(tbstore::StoreSession* store, const tbstore::StoredEntries* entries)
 {
-    FDataFile = dataFile;
+    FStore = store;
     FEntries = entries;
 }
 
@@ -184,12 +182,12 @@ void TdlgReportFile::changeEvent(QEvent* event)
 
 void TdlgReportFile::FormShow()
 {
-    if (FDataFile) {
+    if (FStore) {
         try {
-            TWinPos pos(x(), y(), width(), height());
-            tbstore::ReadWindowBounds(*FDataFile, tbstore::kReportDialogBoundsKey, pos);
+            tbstore::WindowBounds pos{x(), y(), width(), height()};
+            tbstore::ReadWindowBounds(*FStore, tbstore::kReportDialogBoundsKey, pos);
             PlaceWindow(this, pos.left, pos.top, pos.width, height());
-            ebxReportFileName->setText(QString::fromStdString(tbstore::ReadReportFileName(*FDataFile)));
+            ebxReportFileName->setText(QString::fromStdString(tbstore::ReadReportFileName(*FStore)));
         } catch (...) {
             ShowCurrentException(this);
         }
@@ -204,13 +202,12 @@ void TdlgReportFile::FormActivate()
 
 void TdlgReportFile::FormClose()
 {
-    if (FDataFile) {
+    if (FStore) {
         try {
-            tbstore::WriteWindowBounds(*FDataFile, tbstore::kReportDialogBoundsKey,
-                                       TWinPos(x(), y(), width(), height()));
+            tbstore::WriteWindowBounds(*FStore, tbstore::kReportDialogBoundsKey, {x(), y(), width(), height()});
             // An empty name, or one that would come back as another, leaves
             // the previous name.
-            tbstore::WriteReportFileName(*FDataFile, ebxReportFileName->text().toStdString());
+            tbstore::WriteReportFileName(*FStore, ebxReportFileName->text().toStdString());
         } catch (...) {
             ShowCurrentException(this);
         }

@@ -4,12 +4,15 @@
 #include <QDialog>
 #include <QString>
 
+namespace tbstore {
+class StoreSession;
+}
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class TGuidDataFile;
 
 // The "Save to File" dialog: takes a file name and writes the stored list into
 // it as a plain-text table. Its position and the last file name are kept in
@@ -22,7 +25,7 @@ public:
     // The main window's store file (for the two settings) and its stored
     // entries in list order (the report's content). Neither is owned; either
     // may be null.
-    void SetSource(TGuidDataFile* dataFile, const tbstore::StoredEntries* entries);
+    void SetSource(tbstore::StoreSession* store, const tbstore::StoredEntries* entries);
 
     QGroupBox* gbxDlgReportFile;
     QLabel* lblReportFile;
@@ -52,7 +55,7 @@ private:
     int LabelOverhang() const;
     void ReportFailure(const QString& message);
 
-    TGuidDataFile* FDataFile = nullptr;
+    tbstore::StoreSession* FStore = nullptr;
     const tbstore::StoredEntries* FEntries = nullptr;
 };
 

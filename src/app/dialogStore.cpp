@@ -6,8 +6,8 @@
 #include "app/ExePaths.h"
 #include "app/ExceptionDisplay.h"
 #include "app/ScreenFit.h"
-#include "datafile/Guiddatafile.h"
 #include "store/EntryRules.h"
+#include "store/StoreError.h"
 #include "store/StoreSettings.h"
 
 #include <QApplication>
@@ -115,13 +115,13 @@ void TdlgStore::Setup(StoreDialogOwner* owner)
 {
     FMainWindow = owner;
     FGuid = owner ? owner->CurrentGuid() : QString();
-    TWinPos pos(x(), y(), width(), height());
-    if (TGuidDataFile* file = owner ? owner->SettingsFile() : nullptr) {
+    tbstore::WindowBounds pos{x(), y(), width(), height()};
+    if (tbstore::StoreSession* store = owner ? owner->SettingsStore() : nullptr) {
         try {
-            tbstore::ReadWindowBounds(*file, FWinPosKey, pos);
-        } catch (const CYdfException& e) {
-            pos = TWinPos(x(), y(), width(), height());
-            owner->StoreReadFailed(DataFileFailureText(e, DataFilePath));
+            tbstore::ReadWindowBounds(*store, FWinPosKey, pos);
+        } catch (const tbstore::StoreError&) {
+            pos = {x(), y(), width(), height()};
+            owner->StoreReadFailed(CurrentExceptionText());
         }
     }
     PlaceWindow(this, pos.left, pos.top, width(), height());
@@ -162,10 +162,9 @@ void TdlgStore::FormActivate()
 
 void TdlgStore::FormClose()
 {
-    TWinPos pos(x(), y(), width(), height());
-    if (TGuidDataFile* file = FMainWindow ? FMainWindow->SettingsFile() : nullptr) {
+    if (tbstore::StoreSession* store = FMainWindow ? FMainWindow->SettingsStore() : nullptr) {
         try {
-            tbstore::WriteWindowBounds(*file, FWinPosKey, pos);
+            tbstore::WriteWindowBounds(*store, FWinPosKey, {x(), y(), width(), height()});
         } catch (...) {
             ShowCurrentException(this);
         }

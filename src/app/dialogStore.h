@@ -17,7 +17,10 @@ class QLabel;
 class QLineEdit;
 
 class QPushButton;
-class TGuidDataFile;
+
+namespace tbstore {
+class StoreSession;
+}
 
 // What the store dialog knows of the window that shows it.
 class StoreDialogOwner {
@@ -33,7 +36,7 @@ public:
     // The IDs stored so far, for the next free one.
     virtual std::vector<std::string> StoredIds() const = 0;
     // Where the dialog keeps its position; null without a store file.
-    virtual TGuidDataFile* SettingsFile() = 0;
+    virtual tbstore::StoreSession* SettingsStore() = 0;
     // A record of the settings file could not be read.
     virtual void StoreReadFailed(const QString& why) = 0;
 

@@ -16,8 +16,6 @@
 #include "app/dialogAbout.h"
 #include "app/dialogReportFile.h"
 #include "app/dialogStore.h"
-#include "datafile/Cp1252.h"
-#include "datafile/Guiddatafile.h"
 #include "guid/Guidformat.h"
 #include "platform/Bcgroupbox.h"
 #include "platform/HtmlHelp.h"
@@ -29,6 +27,7 @@
 #include "store/StoreLocation.h"
 #include "store/StoreSession.h"
 #include "store/StoreSettings.h"
+#include "text/Cp1252.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -474,8 +473,6 @@ bool TfrmMain::CreationStep(const std::function<void()>& step)
     try {
         step();
         return true;
-    } catch (const CYdfException& e) {
-        ShowException(this, DataFileFailureText(e, DataFilePath));
     } catch (const HtmlError&) {
         // Help errors are not of the platform's own kind: while the window is
         // created they are reported with the generic text, and the program
@@ -510,7 +507,7 @@ void TfrmMain::StartOpeningStoreFile()
     // milliseconds): it runs beside the building of the widgets, which use
     // neither the store nor the data file library until OpenStoreFile takes
     // its outcome, at its place among the creation steps.
-    ydf::OpenOptions options;
+    tbstore::OpenOptions options;
     options.files = g_storeFiles;
     options.lockWaitMs = StoreWaitMs;
     FOpening = std::async(std::launch::async, [location, options] {
@@ -523,10 +520,8 @@ void TfrmMain::OpenStoreFile()
     try {
         FDataFile = FOpening.get();
         FStoreFailure.clear();
-    } catch (const tbstore::StoreError& e) {
-        FStoreFailure = QString::fromLocal8Bit(tbstore::StoreErrorWindowText(e).c_str());
-    } catch (const std::exception& e) {
-        FStoreFailure = QString::fromStdString(e.what());
+    } catch (...) {
+        FStoreFailure = CurrentExceptionText();
     }
     if (!FDataFile)
         ShowException(this, QLatin1String(OpenFailureLead) + FStoreFailure);
@@ -558,24 +553,24 @@ void TfrmMain::FormCreate()
 
     OpenStoreFile();
 
-    TWinPos pos(x(), y(), width(), height());
+    tbstore::WindowBounds pos{x(), y(), width(), height()};
     if (FDataFile)
         CreationStep([&] {
             try {
-                if (tbstore::ReadWindowBounds(FDataFile->File(), FWinPosKey, pos))
+                if (tbstore::ReadWindowBounds(*FDataFile, FWinPosKey, pos))
                     FStoredBounds = QRect(pos.left, pos.top, pos.width, pos.height);
-            } catch (const CYdfException& e) {
-                pos = TWinPos(x(), y(), width(), height());
-                DropStore(DataFileFailureText(e, DataFilePath));
+            } catch (const tbstore::StoreError&) {
+                pos = {x(), y(), width(), height()};
+                DropStore(CurrentExceptionText());
             }
         });
     if (FDataFile)
         CreationStep([this] {
             try {
-                FStoredFormatIndex = tbstore::ReadFormatIndex(FDataFile->File(), INT32_MIN);
-            } catch (const CYdfException& e) {
+                FStoredFormatIndex = tbstore::ReadFormatIndex(*FDataFile, INT32_MIN);
+            } catch (const tbstore::StoreError&) {
                 FStoredFormatIndex = INT32_MIN;
-                DropStore(DataFileFailureText(e, DataFilePath));
+                DropStore(CurrentExceptionText());
                 return;
             }
             const int32_t index = FStoredFormatIndex == INT32_MIN ? 0 : FStoredFormatIndex;
@@ -753,9 +748,9 @@ std::vector<std::string> TfrmMain::StoredIds() const
     return FEntries->List().Ids();
 }
 
-TGuidDataFile* TfrmMain::SettingsFile()
+tbstore::StoreSession* TfrmMain::SettingsStore()
 {
-    return FDataFile ? &FDataFile->File() : nullptr;
+    return FDataFile.get();
 }
 
 void TfrmMain::SelectRow(int row)
@@ -779,15 +774,9 @@ void TfrmMain::FormClose()
     auto attempt = [&failure](const auto& step) {
         try {
             step();
-        } catch (const CYdfException& e) {
+        } catch (...) {
             if (failure.isEmpty())
-                failure = DataFileFailureText(e, DataFilePath);
-        } catch (const tbstore::StoreError& e) {
-            if (failure.isEmpty())
-                failure = QString::fromLocal8Bit(tbstore::StoreErrorWindowText(e).c_str());
-        } catch (const std::exception& e) {
-            if (failure.isEmpty())
-                failure = DataFilePath + QLatin1String("\n\n") + QString::fromLocal8Bit(e.what());
+                failure = CurrentExceptionText(DataFilePath);
         }
     };
     attempt([this] { SaveStoredList(); });
@@ -795,11 +784,11 @@ void TfrmMain::FormClose()
     // store file is closed without writing.
     attempt([this] {
         if (QRect(x(), y(), width(), height()) != FStoredBounds)
-            tbstore::WriteWindowBounds(FDataFile->File(), FWinPosKey, TWinPos(x(), y(), width(), height()));
+            tbstore::WriteWindowBounds(*FDataFile, FWinPosKey, {x(), y(), width(), height()});
     });
     attempt([this] {
         if (cbxFormat->currentIndex() != FStoredFormatIndex)
-            tbstore::WriteFormatIndex(FDataFile->File(), cbxFormat->currentIndex());
+            tbstore::WriteFormatIndex(*FDataFile, cbxFormat->currentIndex());
     });
     attempt([this] { FDataFile->Close(); });
     FEntries->Detach();
@@ -1097,7 +1086,7 @@ void TfrmMain::mnuTextFileClick()
     try {
         dlgReportFile = new TdlgReportFile(this);
         const tbstore::StoredEntries entries = FEntries->Entries();
-        dlgReportFile->SetSource(FDataFile ? &FDataFile->File() : nullptr, &entries);
+        dlgReportFile->SetSource(FDataFile.get(), &entries);
         RunModal(dlgReportFile);
     } catch (...) {
         ShowCurrentException(this);

@@ -50,7 +50,7 @@ public:
     QString FCurrentGuid;
 
     // The open store file; empty when it could not be opened, and after closing.
-    // Its settings records are reached through FDataFile->File().
+    // It holds the window's settings records too (store/StoreSettings.h).
     std::unique_ptr<tbstore::StoreSession> FDataFile;
     // Why the store file could not be opened; empty while it is open or before
     // it is first tried.
@@ -155,7 +155,7 @@ public:
     QString CurrentGuid() const override;
     std::optional<Entry> SelectedEntry() const override;
     std::vector<std::string> StoredIds() const override;
-    TGuidDataFile* SettingsFile() override;
+    tbstore::StoreSession* SettingsStore() override;
 
     // Handlers.
     void FormCreate();

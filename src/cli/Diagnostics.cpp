@@ -1,6 +1,8 @@
 #include "cli/Diagnostics.h"
 
 #include "guid/GuidChars.h"
+#include "store/EntryRules.h"
+#include "store/StoreError.h"
 
 #include <cstdio>
 
@@ -96,7 +98,74 @@ std::string Shown(const std::string& message)
     return shown.substr(0, head) + " [... " + std::to_string(tail - head) + " bytes left out ...] " + shown.substr(tail);
 }
 
+std::string WithCode(const tbstore::StoreError& e)
+{
+    return std::string(e.what()) + (e.Code() != 0 ? " (error " + std::to_string(e.Code()) + ")" : "");
+}
+
+std::string SpacedHolder(const tbstore::StoreError& e)
+{
+    return e.Holder().empty() ? std::string() : " " + e.Holder();
+}
+
+const char* const kWindowKeepsItOpen = "(Tallybox keeps its store file open while its window is open); close it and "
+                                       "try again.";
+
+// What was being done decides how the message begins and what it says was kept.
+std::string StoreFailureText(const tbstore::StoreError& e)
+{
+    using tbstore::StoreErrorKind;
+    using tbstore::StoreWork;
+    const std::string& path = e.Path();
+    const StoreWork work = e.Work();
+    const bool changing = work == StoreWork::Opening || work == StoreWork::Writing;
+    switch (e.Kind()) {
+    case StoreErrorKind::InUse:
+        if (work == StoreWork::Reading)
+            return "the store file " + path +
+                   " is being compacted or written by another program; try again, or wait longer with --wait." +
+                   SpacedHolder(e);
+        if (work == StoreWork::Opening)
+            return "the store file " + path + " is open for writing in another program " + kWindowKeepsItOpen +
+                   SpacedHolder(e) + " Nothing was changed";
+        if (work == StoreWork::Compacting)
+            return path + " is open in another program " + kWindowKeepsItOpen + SpacedHolder(e) +
+                   " Nothing was changed";
+        break; // a close or a write that could not get the index: the data file's own words
+    case StoreErrorKind::NotAStore:
+        return path + " is not a store file: its keys are not of the store file's kind (key type " +
+               std::to_string(tbstore::kStoreKeyType) + ")";
+    case StoreErrorKind::UnsafeFolder:
+    case StoreErrorKind::Refused:
+        if (work == StoreWork::Compacting)
+            return "cannot compact " + path + ": " + e.what() + "; nothing was changed";
+        return std::string(e.what()) + (changing ? "; nothing was changed" : "");
+    case StoreErrorKind::ReadFailure:
+        return e.what();
+    case StoreErrorKind::Failed:
+        break;
+    }
+    switch (work) {
+    case StoreWork::Reading: return "cannot read the store file " + path + ": " + WithCode(e);
+    case StoreWork::Opening: return "cannot open the store file " + path + ": " + WithCode(e) + "; nothing was changed";
+    case StoreWork::Writing:
+        return "writing the store file " + path + " failed: " + WithCode(e) + "; nothing was changed";
+    // The data file's message says which state the file keeps.
+    case StoreWork::Closing: return "closing the store file " + path + " failed: " + WithCode(e);
+    case StoreWork::Compacting: return "cannot compact " + path + ": " + WithCode(e) + "; nothing was changed";
+    case StoreWork::Checking: return path + " is not a sound keyed data file: " + WithCode(e);
+    }
+    return e.what();
+}
+
 } // namespace
+
+std::string FailureText(const std::exception& e)
+{
+    if (const auto* store = dynamic_cast<const tbstore::StoreError*>(&e))
+        return StoreFailureText(*store);
+    return e.what();
+}
 
 void SetCommandName(const std::string& name)
 {

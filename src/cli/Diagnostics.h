@@ -3,6 +3,7 @@
 // "tallybox-cli COMMAND: what and why"; control characters in it are shown
 // escaped and a message that would flood the terminal is cut. Status lines
 // ("3 entries imported") go to standard error too, unless --quiet is given.
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ void Complain(const std::string& message);
 void ComplainUsage(const std::string& message);
 // A status line on standard error, unless --quiet.
 void Status(const std::string& line);
+
+// The one wording of a failure that ends a command: a failure of the store
+// file (tbstore::StoreError) names the file, what failed and why, and what the
+// file kept; any other failure says its own words.
+std::string FailureText(const std::exception& e);
 
 // Control characters shown as escapes: \n, \r, \t, \xHH for the others of
 // C0 and DEL, \u0080 to \u009f for the C1 controls of UTF-8. Line feeds stay

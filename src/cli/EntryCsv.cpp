@@ -1,7 +1,7 @@
 #include "cli/EntryCsv.h"
 
 #include "cli/EntrySource.h"
-#include "csv/CsvReader.h"
+#include "text/CsvReader.h"
 
 #include <algorithm>
 

@@ -24,9 +24,9 @@ int LockWaitMs(const ParsedArgs& parsed)
     return int(std::lround(seconds * 1000));
 }
 
-ydf::OpenOptions WaitOptions(const ParsedArgs& parsed)
+tbstore::OpenOptions WaitOptions(const ParsedArgs& parsed)
 {
-    ydf::OpenOptions options;
+    tbstore::OpenOptions options;
     options.lockWaitMs = LockWaitMs(parsed);
     return options;
 }

@@ -2,8 +2,8 @@
 // Which store file a command works on: the one named with --store, or the
 // window's own in the user's data folder.
 #include "cli/CommandLine.h"
-#include "datafile/Ydf.h"
 #include "store/StoreLocation.h"
+#include "store/StoreSession.h"
 
 namespace tbcli {
 
@@ -16,7 +16,7 @@ constexpr int kDefaultLockWaitMs = 2000;
 // a number of seconds.
 int LockWaitMs(const ParsedArgs& parsed);
 // The store's open options with that wait.
-ydf::OpenOptions WaitOptions(const ParsedArgs& parsed);
+tbstore::OpenOptions WaitOptions(const ParsedArgs& parsed);
 
 // The store named with --store, or the window's own. Only the window's own
 // store is made when it is missing; before that, reading it finds nothing.

@@ -15,9 +15,6 @@
 #include "cli/EntrySource.h"
 #include "cli/StoreChoice.h"
 #include "cli/TextFold.h"
-#include "datafile/Guiddatafile.h"
-#include "datafile/KeyOrder.h"
-#include "datafile/YdfFormat.h"
 #include "guid/GuidChars.h"
 
 #include "platform/file/WholeFile.h"
@@ -195,7 +192,7 @@ bool PrintLibraryName(const std::string& digits, bool lower)
 // What import keeps of an entry between its check and its storing: its key
 // and its GUID's bytes (24 bytes, where the entry's texts take a hundred).
 struct ImportKey {
-    char id[TGuidDataFile::kKeyWidth] = {}; // store bytes, zero-terminated
+    char id[tbstore::kKeyBytes] = {}; // store bytes, zero-terminated
     std::array<unsigned char, 16> guid{};
     bool operator==(const ImportKey& other) const
     {
@@ -209,10 +206,6 @@ struct ImportKey {
         return std::string(text, sizeof text);
     }
 };
-
-// More entries than a store file can hold are refused before they cost memory.
-constexpr std::size_t kMostEntries = std::size_t((ydf::kMaxFileSize - ydf::kHeaderSize) /
-                                                 (ydf::EntrySize(TGuidDataFile::kKeyType) + TStoredGuid::kSize));
 
 // The file to import, read twice: checked whole first, stored after. A
 // regular file is read where it is; anything else (standard input, a pipe) is
@@ -289,8 +282,8 @@ bool ImportsJson(const ParsedArgs& parsed, const std::string& file, EntrySource&
 // GUID is left in the plain form it is stored in.
 ImportKey CheckedImport(const std::string& file, std::size_t count, StoredEntry& e)
 {
-    if (count == kMostEntries)
-        throw CommandFailure{file + ": more than " + std::to_string(kMostEntries) +
+    if (count == tbstore::kMostEntries)
+        throw CommandFailure{file + ": more than " + std::to_string(tbstore::kMostEntries) +
                              " entries, more than a store file can hold; nothing was imported"};
     const std::string where = file + ": entry " + std::to_string(count + 1) + " (ID " + Quoted(e.id) + "): ";
     if (const auto why = CheckId(e.id))
@@ -311,7 +304,7 @@ ImportKey CheckedImport(const std::string& file, std::size_t count, StoredEntry&
 
 bool KeyBefore(const ImportKey& a, const ImportKey& b)
 {
-    return CompareTextKeys(a.id, b.id) < 0;
+    return tbstore::CompareKeys(a.id, b.id) < 0;
 }
 
 // The entries' numbers ordered by their IDs as the store file orders its keys
@@ -552,7 +545,7 @@ int CmdImport(const Args& args)
     // Every entry is checked before the store is touched, each as soon as it
     // is read: a bad file is refused at its first bad entry.
     std::vector<ImportKey> keys;
-    keys.reserve(std::min(input.EntryBound(), kMostEntries));
+    keys.reserve(std::min(input.EntryBound(), tbstore::kMostEntries));
     read([&](StoredEntry&& e) { keys.push_back(CheckedImport(file, keys.size(), e)); });
     RefuseIdsTwice(file, keys);
 

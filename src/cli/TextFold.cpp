@@ -1,6 +1,6 @@
 #include "cli/TextFold.h"
 
-#include "datafile/Cp1252.h"
+#include "text/Cp1252.h"
 
 namespace tbcli {
 

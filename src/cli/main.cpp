@@ -4,7 +4,6 @@
 #include "cli/Diagnostics.h"
 #include "cli/Output.h"
 #include "platform/file/StandardFiles.h"
-#include "store/StoreError.h"
 #include "Version.h"
 
 #include <cerrno>
@@ -102,11 +101,8 @@ int main(int argc, char** argv)
     } catch (const CommandFailure& e) {
         Complain(e.what);
         return e.status;
-    } catch (const tbstore::StoreError& e) {
-        Complain(tbstore::StoreErrorText(e));
-        return kExitFailed;
     } catch (const std::exception& e) {
-        Complain(e.what());
+        Complain(FailureText(e));
         return kExitFailed;
     }
 }

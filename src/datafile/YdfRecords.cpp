@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "datafile/Cp1252.h"
+#include "text/Cp1252.h"
 #include "datafile/Ydf.h"
 
 using namespace ydf;

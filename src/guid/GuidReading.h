@@ -4,6 +4,7 @@
 // source-code declarations, the reader of any form) returns it without
 // including another.
 #include <string>
+#include <utility>
 
 struct GuidReading {
     bool accepted = false;

@@ -7,9 +7,9 @@
 // Why a file of its own and not the keyed data file: a data file reads its
 // whole index into memory when it is opened, and its text keys would hold the
 // 32 digits of a GUID only from key type 6 on. A command that names one GUID
-// would pay for every name in the library (145 to 200 ms for 100 000 keys on
-// the development machine, ten times a whole call of `inspect`). Here a hash
-// table on disk answers a lookup with three small reads whatever its size,
+// would pay for every name in the library, so naming one GUID would grow with
+// the library. Here a hash table on disk answers a lookup with three small
+// reads whatever its size,
 // and every part a lookup reads carries its own checksum, so that a damaged
 // file is told, never read as other names. The layout is in FORMAT.md.
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "names/NameLists.h"
 
-#include "csv/CsvReader.h"
+#include "text/CsvReader.h"
 #include "guid/GuidChars.h"
 #include "guid/GuidLayouts.h"
 

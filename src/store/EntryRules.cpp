@@ -1,8 +1,10 @@
 #include "store/EntryRules.h"
 
-#include "datafile/Cp1252.h"
+#include "datafile/Guiddatafile.h"
 #include "datafile/KeyOrder.h"
+#include "datafile/YdfFormat.h"
 #include "guid/GuidChars.h"
+#include "text/Cp1252.h"
 #include "store/StoreSettings.h"
 #include "store/StoredEntry.h"
 
@@ -12,6 +14,12 @@
 #include <set>
 
 namespace tbstore {
+
+static_assert(kKeyBytes == std::size_t(TGuidDataFile::kKeyWidth));
+static_assert(kStoreKeyType == TGuidDataFile::kKeyType);
+
+const std::size_t kMostEntries = std::size_t((ydf::kMaxFileSize - ydf::kHeaderSize) /
+                                             (ydf::EntrySize(TGuidDataFile::kKeyType) + TStoredGuid::kSize));
 
 namespace {
 
@@ -91,6 +99,11 @@ bool SameKey(const std::string& a, const std::string& b)
 bool KeyLess::operator()(const std::string& a, const std::string& b) const
 {
     return CompareTextKeys(ToStoreText(a).c_str(), ToStoreText(b).c_str()) < 0;
+}
+
+int CompareKeys(const char* a, const char* b)
+{
+    return CompareTextKeys(a, b);
 }
 
 std::string NextFreeId(const std::vector<std::string>& ids)

@@ -2,7 +2,6 @@
 // The rules of the stored entries, the same for the window and the command
 // line tool: which IDs and descriptions the store file can keep, the order of
 // the stored list, and the ID proposed for a new entry.
-#include "datafile/Guiddatafile.h"
 #include "store/StoredEntry.h"
 
 #include <cstddef>
@@ -11,11 +10,20 @@
 #include <string>
 #include <vector>
 
+class TStoredGuid;
+
 namespace tbstore {
 
-// An ID is a key of the store file.
-constexpr std::size_t kMaxIdLength = std::size_t(TGuidDataFile::kKeyWidth) - 1;
+// An ID is a key of the store file: at most 7 bytes of Windows-1252, kept
+// zero-terminated in kKeyBytes.
+constexpr std::size_t kMaxIdLength = 7;
+constexpr std::size_t kKeyBytes = kMaxIdLength + 1;
 constexpr std::size_t kMaxDescriptionLength = 47;
+// The key type of a store file among keyed data files (text keys of 7 bytes).
+constexpr int kStoreKeyType = 3;
+// The most stored GUIDs a store file can hold: more are refused before they
+// cost memory.
+extern const std::size_t kMostEntries;
 
 // Why `id` (UTF-8) cannot name a stored GUID, or nothing when it can: 1 to 7
 // characters that Windows-1252 holds, no control characters, no leading "~"
@@ -34,6 +42,9 @@ bool SameKey(const std::string& a, const std::string& b);
 struct KeyLess {
     bool operator()(const std::string& a, const std::string& b) const;
 };
+// The same order on keys as the store file holds them (store bytes,
+// zero-terminated): negative, zero (one record) or positive.
+int CompareKeys(const char* a, const char* b);
 
 // The ID proposed for a new entry: walking the IDs in list order, the first
 // number missing from the unbroken run 1, 2, 3, ... at their start (a text

@@ -1,11 +1,10 @@
 #pragma once
-// The failures of the store file, by kind, and the one place that words them:
-// the command line tool and the window both say what these functions give.
+// The failures of the store file, by kind: all that the store core lets out.
+// Each front end words them in one place of its own (the command line tool's
+// diagnostics, the window's exception display).
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-
-class CYdfException;
 
 namespace tbstore {
 
@@ -68,16 +67,7 @@ public:
     }
 };
 
-// The data file's failure at path while doing work, by its kind.
-StoreError StoreErrorOf(const CYdfException& e, const std::string& path, StoreWork work);
 // The same error said of another piece of work.
 StoreError DuringWork(const StoreError& e, StoreWork work);
-
-// The whole message of a failure, as the command line tool says it: the file,
-// what failed and why, and what the file kept.
-std::string StoreErrorText(const StoreError& e);
-// The window's message body: the file's path, a blank line and the reason;
-// a refusal of the store's own rules is its one sentence, which names the file.
-std::string StoreErrorWindowText(const StoreError& e);
 
 } // namespace tbstore

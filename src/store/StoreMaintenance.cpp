@@ -3,6 +3,7 @@
 #include "datafile/Guiddatafile.h"
 #include "datafile/Ydf.h"
 #include "store/EntryRules.h"
+#include "store/DataFileError.h"
 #include "store/StoreError.h"
 #include "store/StoreLocation.h"
 #include "store/StoreSession.h"

@@ -2,6 +2,7 @@
 
 #include "datafile/Guiddatafile.h"
 #include "platform/file/PrivateFolder.h"
+#include "store/DataFileError.h"
 #include "store/EntryRules.h"
 #include "store/StoreSettings.h"
 
@@ -11,7 +12,7 @@ namespace tbstore {
 
 namespace {
 
-tbfile::FileLayer& FilesOf(const ydf::OpenOptions& options)
+tbfile::FileLayer& FilesOf(const OpenOptions& options)
 {
     return options.files ? *options.files : tbfile::RealFiles();
 }
@@ -106,11 +107,14 @@ std::string KeyOf(const std::string& id)
     return key;
 }
 
-StoreSession::StoreSession(const StoreLocation& location, Access access, const ydf::OpenOptions& options)
+StoreSession::StoreSession(const StoreLocation& location, Access access, const OpenOptions& options)
     : FLocation(location), FAccess(access)
 {
     const StoreWork work = access == Access::Write ? StoreWork::Opening : StoreWork::Reading;
     tbfile::FileLayer& files = FilesOf(options);
+    ydf::OpenOptions fileOptions;
+    fileOptions.files = options.files;
+    fileOptions.lockWaitMs = options.lockWaitMs;
     try {
         if (location.path.empty())
             throw StoreRefused(location.path, location.unknownWhy.empty() ? std::string("the user's data folder is unknown")
@@ -120,9 +124,9 @@ StoreSession::StoreSession(const StoreLocation& location, Access access, const y
         PrepareFolder(files, location, access);
         const std::string target = CheckedStoreFile(files, location.path);
         if (access == Access::Write) {
-            FFile = std::make_unique<TGuidDataFile>(target.c_str(), options);
+            FFile = std::make_unique<TGuidDataFile>(target.c_str(), fileOptions);
         } else {
-            FFile = std::make_unique<TGuidDataFile>(nullptr, options);
+            FFile = std::make_unique<TGuidDataFile>(nullptr, fileOptions);
             FFile->Open(target.c_str(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                         int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
         }

@@ -2,8 +2,8 @@
 // The store file opened for one program's use: as the window opens it (read
 // and write, other programs may read) or for reading only (other programs may
 // go on writing). Reads and writes stored entries by their ID; the window's
-// own settings are reached through File().
-#include "datafile/Ydf.h"
+// own settings are reached through StoreSettings.h.
+#include "platform/file/FileLayer.h"
 #include "store/StoreError.h"
 #include "store/StoreLocation.h"
 #include "store/StoredEntry.h"
@@ -21,6 +21,14 @@ namespace tbstore {
 
 enum class Access { Read, Write };
 
+// How a session opens the store file.
+struct OpenOptions {
+    // The file layer to use; null: the real one.
+    tbfile::FileLayer* files = nullptr;
+    // How long a writer waits for another program to let go of the file.
+    int lockWaitMs = 0;
+};
+
 class StoreSession {
 public:
     // Write: the file is created when missing; the default location's folders
@@ -31,7 +39,7 @@ public:
     // data file's failure otherwise (in use, with its holder; not a store).
     // options: the file layer to use (default: the real one) and how long to
     // wait for another program to let go of the file.
-    StoreSession(const StoreLocation& location, Access access, const ydf::OpenOptions& options = {});
+    StoreSession(const StoreLocation& location, Access access, const OpenOptions& options = {});
     // A session that did not get to Close() (a reader, a writer that was
     // refused or failed half-way) is abandoned: nothing is written back, so
     // the file keeps the state of its last close.
@@ -43,6 +51,8 @@ public:
 
     const std::string& Path() const { return FLocation.path; }
     bool Writable() const { return FAccess == Access::Write; }
+    // The data file itself, for the store core's own code and for tests; the
+    // front ends reach it only through the store core (StoreSettings.h).
     TGuidDataFile& File() { return *FFile; }
 
     // Keys of the stored GUIDs in the file's key order, as store bytes (setting

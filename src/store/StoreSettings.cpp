@@ -1,7 +1,10 @@
 #include "store/StoreSettings.h"
 
-#include "datafile/Cp1252.h"
 #include "datafile/Guiddatafile.h"
+#include "store/DataFileError.h"
+#include "store/StoreError.h"
+#include "store/StoreSession.h"
+#include "text/Cp1252.h"
 
 namespace tbstore {
 
@@ -16,6 +19,18 @@ namespace {
 // The name is read back into a buffer of this size, its terminating zero included.
 constexpr int32_t kNameBuffer = 512;
 
+// What a step on the store file's settings gives; the data file's failure
+// becomes the store's, said of that work.
+template <typename Step>
+auto Settled(StoreSession& store, StoreWork work, const Step& step)
+{
+    try {
+        return step();
+    } catch (const CYdfException& e) {
+        throw StoreErrorOf(e, store.Path(), work);
+    }
+}
+
 } // namespace
 
 bool IsSettingKey(const char* key)
@@ -23,39 +38,48 @@ bool IsSettingKey(const char* key)
     return key[0] == '~';
 }
 
-bool ReadWindowBounds(TGuidDataFile& file, const char* key, TWinPos& bounds)
+bool ReadWindowBounds(StoreSession& store, const char* key, WindowBounds& bounds)
 {
-    return file.ReadWinPos(key, bounds) == TWinPos::kSize;
+    return Settled(store, StoreWork::Reading, [&] {
+        TWinPos pos(bounds.left, bounds.top, bounds.width, bounds.height);
+        const bool whole = store.File().ReadWinPos(key, pos) == TWinPos::kSize;
+        bounds = {pos.left, pos.top, pos.width, pos.height};
+        return whole;
+    });
 }
 
-void WriteWindowBounds(TGuidDataFile& file, const char* key, const TWinPos& bounds)
+void WriteWindowBounds(StoreSession& store, const char* key, const WindowBounds& bounds)
 {
-    file.WriteWinPos(key, bounds);
+    Settled(store, StoreWork::Writing, [&] {
+        store.File().WriteWinPos(key, TWinPos(bounds.left, bounds.top, bounds.width, bounds.height));
+    });
 }
 
-int32_t ReadFormatIndex(TGuidDataFile& file, int32_t absent)
+int32_t ReadFormatIndex(StoreSession& store, int32_t absent)
 {
-    return file.ReadInt(kFormatIndexKey, absent);
+    return Settled(store, StoreWork::Reading, [&] { return store.File().ReadInt(kFormatIndexKey, absent); });
 }
 
-void WriteFormatIndex(TGuidDataFile& file, int32_t index)
+void WriteFormatIndex(StoreSession& store, int32_t index)
 {
-    file.WriteInt(kFormatIndexKey, index);
+    Settled(store, StoreWork::Writing, [&] { store.File().WriteInt(kFormatIndexKey, index); });
 }
 
-std::string ReadReportFileName(TGuidDataFile& file)
+std::string ReadReportFileName(StoreSession& store)
 {
-    char name[kNameBuffer];
-    file.ReadString(kReportFileNameKey, name, int32_t(sizeof name));
-    return Cp1252ToUtf8(name);
+    return Settled(store, StoreWork::Reading, [&] {
+        char name[kNameBuffer];
+        store.File().ReadString(kReportFileNameKey, name, int32_t(sizeof name));
+        return Cp1252ToUtf8(name);
+    });
 }
 
-bool WriteReportFileName(TGuidDataFile& file, const std::string& name)
+bool WriteReportFileName(StoreSession& store, const std::string& name)
 {
     std::string bytes;
     if (name.empty() || !Utf8ToCp1252(name, bytes) || bytes.size() >= std::size_t(kNameBuffer))
         return false;
-    file.WriteString(kReportFileNameKey, bytes.c_str());
+    Settled(store, StoreWork::Writing, [&] { store.File().WriteString(kReportFileNameKey, bytes.c_str()); });
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "store/StoredEntry.h"
 
-#include "datafile/Cp1252.h"
+#include "text/Cp1252.h"
 #include "datafile/Guiddatafile.h"
 
 #include <algorithm>

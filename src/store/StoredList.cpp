@@ -16,7 +16,7 @@ bool KeyBefore(const char* a, const char* b)
     return CompareTextCase(a, b) < 0;
 }
 
-void SetKey(char (&key)[TGuidDataFile::kKeyWidth], const std::string& bytes)
+void SetKey(char (&key)[kKeyBytes], const std::string& bytes)
 {
     const std::size_t n = std::min(bytes.size(), sizeof key - 1);
     std::memcpy(key, bytes.data(), n);

@@ -3,7 +3,7 @@
 // (ascending ID). Filling it reads the keys only; a record is read when its
 // entry is first looked at. New entries and changed descriptions are written
 // by Save, and only those; until one has reached the disk it is unsaved.
-#include "datafile/Guiddatafile.h"
+#include "store/EntryRules.h"
 #include "store/StoredEntry.h"
 
 #include <cstddef>
@@ -59,7 +59,7 @@ private:
         std::string description;
     };
     struct Row {
-        char key[TGuidDataFile::kKeyWidth] = {}; // the ID's store bytes, zero-terminated: what sets the order
+        char key[kKeyBytes] = {}; // the ID's store bytes, zero-terminated: what sets the order
         bool unsaved = false;
         mutable bool unread = false; // its texts are empty because its record could not be read
         mutable std::unique_ptr<Texts> texts; // null until the record is read

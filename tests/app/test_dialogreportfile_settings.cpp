@@ -6,6 +6,7 @@
 #include "app/MessageBoxAnswer.h"
 #include "ScopedEnv.h"
 #include "datafile/Guiddatafile.h"
+#include "store/StoreSession.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -24,7 +25,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        store = std::make_unique<TGuidDataFile>(dir.filePath("StoredGuids.ydf").toLocal8Bit().constData());
+        store = std::make_unique<tbstore::StoreSession>(
+            tbstore::NamedStoreLocation(dir.filePath("StoredGuids.ydf").toStdString()), tbstore::Access::Write);
     }
 
     // One use of the dialog, as the menu command makes it.
@@ -39,12 +41,12 @@ protected:
     QString StoredName()
     {
         char name[512];
-        store->ReadString("~WP_RFN", name, int32_t(sizeof name));
+        store->File().ReadString("~WP_RFN", name, int32_t(sizeof name));
         return QString::fromLatin1(name);
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<TGuidDataFile> store;
+    std::unique_ptr<tbstore::StoreSession> store;
     tbstore::StoredEntries list;
 };
 
@@ -69,7 +71,7 @@ TEST_F(ReportFileSettings, CancelSavesPositionAndNameForTheNextUse)
         QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
     }
     TWinPos pos;
-    EXPECT_EQ(store->ReadWinPos("~WP_DRF", pos), TWinPos::kSize);
+    EXPECT_EQ(store->File().ReadWinPos("~WP_DRF", pos), TWinPos::kSize);
     EXPECT_EQ(pos.left, 30);
     EXPECT_EQ(pos.top, 40);
     EXPECT_EQ(pos.width, width);

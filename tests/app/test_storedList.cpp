@@ -636,6 +636,30 @@ TEST_F(StoredList, ARecordThatCannotBeReadTurnsStoreOffAndWritesNothingBack)
     }
 }
 
+// A setting of the window that cannot be read at start (a bad sector under
+// its record) is a failure of the store file like any other: the window names
+// the file and the reason, Store is off, and closing writes nothing back.
+TEST_F(StoredList, ASettingThatCannotBeReadTurnsStoreOff)
+{
+    WriteStoreFile(StoreFileBytes({{"~WP_MW_", WinPosRecord(0, 40, 30, 700, 500)}}));
+    const QByteArray before = ReadFileBytes(StorePath());
+    TfrmMain::UseStoreFiles(&faulty);
+    faulty.BadFrom(16740); // header and index read well, the record does not
+    std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
+    EXPECT_TRUE(box->shown);
+    const QString says = QStringLiteral("The store file cannot be read. Store is off for the rest of this run, and "
+                                        "nothing is written back to the store file.\n\n") +
+                         StorePath() + QStringLiteral("\n\n");
+    EXPECT_TRUE(box->text.startsWith(says)) << box->text.toStdString();
+    EXPECT_GT(box->text.size(), says.size()); // and the reason
+    EXPECT_FALSE(w->FDataFile);
+    EXPECT_TRUE(w->actStore->toolTip().startsWith("Store is off")) << w->actStore->toolTip().toStdString();
+    w->move(w->pos() + QPoint(17, 9));
+    Exit();
+    faulty.BadFrom(-1);
+    EXPECT_EQ(ReadFileBytes(StorePath()), before);
+}
+
 // The window started while tallybox-cli writes the store waits for it (up to
 // two seconds) instead of running without its store.
 TEST_F(StoredList, TheWindowWaitsBrieflyForAWriterAtStart)

@@ -5,7 +5,9 @@
 #include "TempFolder.h"
 #include "datafile/Guiddatafile.h"
 #include "datafile/YdfException.h"
+#include "store/DataFileError.h"
 #include "store/StoreSession.h"
+#include "store/StoreSettings.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -78,7 +80,7 @@ TEST(StoreLocation, ProgramFolderStandsInOnlyWhenItIsTheUsersOwn)
             ADD_FAILURE() << "a store was opened";
         } catch (const StoreError& e) {
             EXPECT_EQ(e.Kind(), StoreErrorKind::Refused);
-            EXPECT_NE(StoreErrorText(e).find("longer than 255 characters"), std::string::npos) << StoreErrorText(e);
+            EXPECT_NE(std::string(e.what()).find("longer than 255 characters"), std::string::npos) << e.what();
         }
     }
 }
@@ -189,7 +191,7 @@ TEST(StoreSession, FailuresOfItsFileLayerAreTypedAndNamed)
 {
     TempFolder folder;
     tbtest::FaultyFiles faulty(tbfile::RealFiles());
-    ydf::OpenOptions options;
+    tbstore::OpenOptions options;
     options.files = &faulty;
 
     ScopedEnv data("XDG_DATA_HOME", folder.File("share").c_str());
@@ -200,10 +202,10 @@ TEST(StoreSession, FailuresOfItsFileLayerAreTypedAndNamed)
         ADD_FAILURE();
     } catch (const StoreError& e) {
         EXPECT_EQ(e.Kind(), StoreErrorKind::Refused);
-        EXPECT_NE(StoreErrorText(e).find(own.folder + " cannot be made: " +
-                                         tbfile::ErrorText(tbfile::kErrDiskFull) + "; nothing was changed"),
+        EXPECT_EQ(e.Work(), StoreWork::Opening);
+        EXPECT_NE(std::string(e.what()).find(own.folder + " cannot be made: " + tbfile::ErrorText(tbfile::kErrDiskFull)),
                   std::string::npos)
-            << StoreErrorText(e);
+            << e.what();
     }
     faulty.Disarm();
     EXPECT_FALSE(StoreSession::Exists(folder.File("share")));
@@ -225,16 +227,45 @@ TEST(StoreSession, FailuresOfItsFileLayerAreTypedAndNamed)
                 ADD_FAILURE();
             } catch (const StoreError& e) {
                 EXPECT_EQ(e.Kind(), StoreErrorKind::ReadFailure);
-                EXPECT_NE(StoreErrorText(e).find("reading the store file " + named.path + " failed"),
+                EXPECT_NE(std::string(e.what()).find("reading the store file " + named.path + " failed"),
                           std::string::npos)
-                    << StoreErrorText(e);
+                    << e.what();
             }
         }
     }
 }
 
+// The window's settings fail as the stored entries do: a StoreError that
+// names the store file, never the data file's own exception.
+TEST(StoreSettings, ReadFailuresAreTheStoresOwn)
+{
+    TempFolder folder;
+    const StoreLocation named = NamedStoreLocation(folder.File("s.ydf"));
+    {
+        StoreSession store(named, Access::Write);
+        WriteFormatIndex(store, 4);
+        store.Close();
+    }
+    tbtest::FaultyFiles faulty(tbfile::RealFiles());
+    tbstore::OpenOptions options;
+    options.files = &faulty;
+    faulty.BadFrom(std::int64_t(std::filesystem::file_size(named.path)) - 1);
+    StoreSession store(named, Access::Read, options);
+    try {
+        ReadFormatIndex(store, -1);
+        ADD_FAILURE() << "the setting was read";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.Kind(), StoreErrorKind::Failed);
+        EXPECT_EQ(e.Work(), StoreWork::Reading);
+        EXPECT_EQ(e.Path(), named.path);
+    }
+    faulty.BadFrom(-1);
+    EXPECT_EQ(ReadFormatIndex(store, -1), 4);
+}
+
 // The data file's failures by kind: a system error that shares its number
-// with a message of the data file is not taken for that message.
+// with a message of the data file is not taken for that message. (How the
+// front ends word them is tested with each front end.)
 TEST(StoreError, KindsOfTheDataFilesFailures)
 {
     CYdfException keyType;
@@ -246,23 +277,20 @@ TEST(StoreError, KindsOfTheDataFilesFailures)
                         tbfile::kErrSharingViolation);
     const struct {
         const CYdfException& e;
-        StoreWork work;
         StoreErrorKind kind;
-        const char* says;
+        const char* holder;
     } cases[] = {
-        {keyType, StoreWork::Opening, StoreErrorKind::NotAStore, "/s.ydf is not a store file"},
-        {noPath, StoreWork::Opening, StoreErrorKind::Failed, "cannot open the store file /s.ydf: The system cannot"},
-        {held, StoreWork::Opening, StoreErrorKind::InUse,
-         "open for writing in another program (Tallybox keeps its store file open while its window is open); "
-         "close it and try again. It is held by tallybox-cli (process 42). Nothing was changed"},
-        {held, StoreWork::Reading, StoreErrorKind::InUse,
-         "wait longer with --wait. It is held by tallybox-cli (process 42)."},
+        {keyType, StoreErrorKind::NotAStore, ""},
+        {noPath, StoreErrorKind::Failed, ""},
+        {held, StoreErrorKind::InUse, "It is held by tallybox-cli (process 42)."},
     };
     for (const auto& c : cases) {
-        const StoreError e = StoreErrorOf(c.e, "/s.ydf", c.work);
-        EXPECT_EQ(e.Kind(), c.kind) << c.says;
-        EXPECT_NE(StoreErrorText(e).find(c.says), std::string::npos) << StoreErrorText(e);
-        // The window: the file, a blank line, the data file's own words.
-        EXPECT_EQ(StoreErrorWindowText(e), "/s.ydf\n\n" + std::string(c.e.Text()));
+        const StoreError e = StoreErrorOf(c.e, "/s.ydf", StoreWork::Opening);
+        EXPECT_EQ(e.Kind(), c.kind) << c.e.Text();
+        EXPECT_EQ(e.Work(), StoreWork::Opening);
+        EXPECT_EQ(e.Path(), "/s.ydf");
+        EXPECT_STREQ(e.what(), c.e.Text());
+        EXPECT_EQ(e.Code(), c.e.Code());
+        EXPECT_EQ(e.Holder(), c.holder);
     }
 }

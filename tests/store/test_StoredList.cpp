@@ -80,7 +80,7 @@ TEST_F(StoredListTest, AFailedSaveKeepsItsEntriesForTheNextAndASavedOneOutlivesT
                                   std::pair{tbtest::FaultOp::Flush, tbtest::FaultKind::IoError}}) {
         SCOPED_TRACE(int(op));
         tbtest::FaultyFiles faulty(tbfile::RealFiles());
-        ydf::OpenOptions options;
+        tbstore::OpenOptions options;
         options.files = &faulty;
         {
             StoreSession store(at, Access::Write, options);

@@ -1,5 +1,4 @@
 #include "platform/file/TreeFiles.h"
-#include "platform/file/StatStamp.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -150,21 +149,6 @@ IoResult TreeFileReader::ReadMore(std::string& out, std::size_t count)
     FOffset += uint64_t(r.value);
     out.resize(had + std::size_t(r.value));
     return r;
-}
-
-FileStamp StampOf(const struct stat& st)
-{
-    FileStamp s;
-    s.device = uint64_t(st.st_dev);
-    s.inode = uint64_t(st.st_ino);
-    s.size = int64_t(st.st_size);
-    s.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    s.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    s.mode = unsigned(st.st_mode & 07777);
-    s.owner = uint32_t(st.st_uid);
-    s.group = uint32_t(st.st_gid);
-    s.links = uint64_t(st.st_nlink);
-    return s;
 }
 
 }  // namespace tbfile

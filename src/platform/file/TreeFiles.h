@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file/FileLayer.h"
+#include "platform/file/FileStamp.h"
 
 namespace tbfile {
 
@@ -25,28 +26,6 @@ Result<std::vector<FolderEntry>> ListFolder(const std::string& folder);
 Result<std::string> ReadRegularFile(const std::string& path);
 // The same through symbolic links (configuration files are often links).
 Result<std::string> ReadFileFollowingLinks(const std::string& path);
-
-// What a file was when it was read: which file, its size and times (a write
-// moves the change time on, even one that keeps the size and the
-// modification time), and what a copy of it must keep.
-struct FileStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0;
-    unsigned mode = 0; // permission bits, set-id and sticky bits included
-    uint32_t owner = 0;
-    uint32_t group = 0;
-    uint64_t links = 0;
-    // Whether the same file has not been written since (its times, size and
-    // identity unchanged).
-    bool SameAs(const FileStamp& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
-    }
-};
 
 // A regular file opened for reading, never through a symbolic link; closed
 // when the object goes.

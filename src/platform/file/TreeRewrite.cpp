@@ -1,6 +1,6 @@
 #include "platform/file/TreeRewrite.h"
 
-#include "platform/file/StatStamp.h"
+#include "platform/file/FileStamp.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "csv/CsvReader.h"
+#include "text/CsvReader.h"
 
 namespace tbcsv {
 

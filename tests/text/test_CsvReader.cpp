@@ -1,6 +1,6 @@
 // The CSV reader: the same texts read in the strict dialect of import and the
 // lenient one of the name lists, row by row with the line each begins on.
-#include "csv/CsvReader.h"
+#include "text/CsvReader.h"
 
 #include <gtest/gtest.h>
 

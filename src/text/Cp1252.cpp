@@ -1,4 +1,4 @@
-#include "datafile/Cp1252.h"
+#include "text/Cp1252.h"
 
 namespace {
 // Characters of bytes 0x80 to 0x9F.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "datafile/Cp1252.h"
+#include "text/Cp1252.h"
 
 TEST(Cp1252, ConvertsEveryByteBothWays)
 {
