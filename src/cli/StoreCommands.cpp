@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -141,8 +140,7 @@ std::string Squeezed(const std::string& text)
 // Every form of a GUID holds its 32 hex digits: a text with fewer is no GUID.
 bool CouldBeGuid(const std::string& text)
 {
-    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    return std::count_if(text.begin(), text.end(), hex) >= 32;
+    return std::count_if(text.begin(), text.end(), guidchars::IsHex) >= 32;
 }
 
 // `reading` is what the wanted text reads as, in any form or layout.
