@@ -20,11 +20,11 @@ import sys
 LAYERS = {
     "guid": set(),
     "text": set(),
-    "json": set(),
-    "platform": set(),
+    "json": {"guid"},  # the hex digits of guid/GuidChars.h, the one conversion of bytes to hex
+    "platform": {"guid"},  # the same, for the GUIDs it makes
     "datafile": {"platform", "text"},
     "store": {"datafile", "platform", "guid", "text"},
-    "names": {"platform", "guid"},
+    "names": {"platform", "guid", "text"},
     "codebase": {"guid", "json", "names", "platform"},
     "helpviewer": set(),
     "app": {"store", "names", "codebase", "guid", "text", "json", "platform"},

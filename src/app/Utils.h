@@ -1,7 +1,8 @@
 #pragma once
 
 // The running instance's main window handle, kept in the per-user settings
-// (organisation "Brindlecot", application "Tallybox", value "InstanceHandle").
+// (organisation "Brindlecot", application "Tallybox", value "InstanceHandle",
+// in QSettings' INI layout), written and read by the same code.
 
 // Records the handle. Throws std::runtime_error when the settings cannot be written.
 void WriteInstanceHandle(int handle);

@@ -3,6 +3,7 @@
 // baseline and a change) and rekey (new GUIDs for a copied
 // tree, and back). Exit statuses as ripgrep's: 0 nothing found, 1 problems
 // found, 2 an error.
+#include "cli/CommandOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -32,9 +33,6 @@
 namespace tbcli {
 
 namespace {
-
-const OptionSpec kBareOption{"bare", false};
-const OptionSpec kMaxFileSizeOption{"max-filesize", true};
 
 // How much of each file may be read (--max-filesize, as ripgrep names it).
 tbcode::TreeLimits ReadLimits(const ParsedArgs& parsed)
@@ -295,10 +293,7 @@ int Undo(const ParsedArgs& parsed, const std::vector<std::string>& paths, const 
 
 int CmdScan(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(
-        args, {kStoreOption, kBareOption, kMaxFileSizeOption, {"json", false}, {"format", true}, {"problems", false},
-               {"strict", false}, {"verbose", false}, {"config", true}, {"no-config", false}, {"baseline", true},
-               {"write-baseline", true}, {"staged", false}, {"since", true}});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("scan"));
     std::vector<std::string> paths = parsed.Operands();
     if (paths.empty())
         paths.push_back(".");
@@ -392,15 +387,7 @@ int CmdScan(const Args& args)
 
 int CmdRekey(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption,
-                                                 kBareOption,
-                                                 kMaxFileSizeOption,
-                                                 {"dry-run", false, 'n'},
-                                                 {"map", true},
-                                                 {"undo", true},
-                                                 {"keep", true, '\0', true},
-                                                 {"only", true, '\0', true},
-                                                 {"allow-dirty", false}});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("rekey"));
     if (parsed.Operands().empty())
         throw UsageError{"rekey needs the files and folders to rewrite; nothing was changed"};
     const std::vector<std::string> paths = CheckedPaths(parsed.Operands());

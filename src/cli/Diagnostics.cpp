@@ -1,5 +1,6 @@
 #include "cli/Diagnostics.h"
 
+#include "guid/GuidChars.h"
 #include "store/EntryRules.h"
 #include "store/StoreError.h"
 
@@ -25,7 +26,6 @@ bool IsUtf8Continuation(unsigned char c)
 // after it.
 std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i, bool keepLineFeeds)
 {
-    static const char digits[] = "0123456789abcdef";
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x20 || c == 0x7F) {
         switch (c) {
@@ -34,8 +34,7 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
         case '\t': out += "\\t"; break;
         default:
             out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0x0F];
+            guidchars::AppendHex(out, c);
         }
         return i + 1;
     }
@@ -43,8 +42,7 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
         const unsigned char next = static_cast<unsigned char>(text[i + 1]);
         if (next >= 0x80 && next <= 0x9F) {
             out += "\\u00";
-            out += digits[next >> 4];
-            out += digits[next & 0x0F];
+            guidchars::AppendHex(out, next);
             return i + 2;
         }
     }
@@ -57,8 +55,7 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t i
             whole = IsUtf8Continuation(static_cast<unsigned char>(text[i + k]));
         if (!whole) {
             out += "\\x";
-            out += digits[c >> 4];
-            out += digits[c & 0x0F];
+            guidchars::AppendHex(out, c);
             return i + 1;
         }
         out.append(text.substr(i, length));

@@ -1,4 +1,5 @@
 // The file commands: check and compact, for any keyed data file.
+#include "cli/CommandOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -45,7 +46,7 @@ std::string KeyTypeText(int keyType)
 
 int CmdCheck(const Args& args)
 {
-    const std::string path = FileOperand(ParsedArgs::Parse(args, {{"store", true}}));
+    const std::string path = FileOperand(ParsedArgs::Parse(args, OptionsOf("check")));
     const tbstore::KeyedFileFacts facts = tbstore::CheckKeyedFile(path);
     std::string out = "file:        " + path + "\n";
     out += "key type:    " + KeyTypeText(facts.keyType) + "\n";
@@ -63,7 +64,7 @@ int CmdCheck(const Args& args)
 
 int CmdCompact(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"store", true}, kWaitOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("compact"));
     const std::string path = FileOperand(parsed);
     const std::int64_t saved = tbstore::CompactKeyedFile(path, LockWaitMs(parsed));
     Status(path + ": " + std::to_string(saved) + " bytes of dead space removed");

@@ -1,4 +1,5 @@
 // The GUID commands: new, form and sort.
+#include "cli/CommandOptions.h"
 #include "cli/Clipboard.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -342,11 +343,7 @@ private:
 
 int CmdNew(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(
-        args, {{"count", true, 'n'}, {"form", true}, {"v1", false}, {"v3", false}, {"v5", false}, {"v6", false},
-               {"v7", false}, {"v8", true}, {"node", true}, {"for", true}, {"namespace", true},
-               {"no-namespace", false}, {"name", true}, {"name-encoding", true}, {"copy", false}, {"json", false},
-               {"at", true}, {"bound", true}, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("new"));
     if (!parsed.Operands().empty())
         throw UsageError{"unexpected argument " + Quoted(parsed.Operands()[0])};
     const long long count = CountOption(parsed);
@@ -480,7 +477,7 @@ int CmdNew(const Args& args)
 
 int CmdForm(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"form", true}, kFromOption, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("form"));
     // --form v1 and v6 are no text forms: they give the other GUID of the same
     // time, clock sequence and node, in the plain form.
     const auto formName = parsed.Value("form");
@@ -531,7 +528,7 @@ int CmdForm(const Args& args)
 
 int CmdSort(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"order", true}, {"form", true}, kFromOption, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("sort"));
     const std::string orderName = parsed.Value("order").value_or("bytes");
     if (orderName != "bytes" && orderName != "sqlserver" && orderName != "text")
         throw UsageError{"--order is bytes, sqlserver or text, not " + Quoted(orderName)};

@@ -7,8 +7,6 @@
 
 namespace tbcli {
 
-const OptionSpec kLowerOption{"lower", false};
-
 OutputForm FormOption(const ParsedArgs& parsed)
 {
     const auto name = parsed.Value("form");

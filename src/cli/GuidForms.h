@@ -46,7 +46,6 @@ std::string ForClipboard(const std::string& text);
 
 // --lower: GUIDs in lower case (RFC 9562 recommends it for output); without
 // it they keep the case in which they were made or stored.
-extern const OptionSpec kLowerOption;
 std::string InCase(std::string guid, bool lower);
 void LowerGuids(StoredEntries& entries);
 

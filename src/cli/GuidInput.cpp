@@ -9,8 +9,6 @@
 
 namespace tbcli {
 
-const OptionSpec kFromOption{"from", true};
-
 std::optional<GuidLayout> FromOption(const ParsedArgs& parsed)
 {
     const auto name = parsed.Value("from");

@@ -18,7 +18,6 @@ namespace tbcli {
 // is read in any form or layout its shape names, and the shapes that several
 // layouts share (32 hex digits, 16 bytes of Base64, a decimal) in RFC 9562
 // order; a text that two layouts read as different GUIDs is refused.
-extern const OptionSpec kFromOption;
 std::optional<GuidLayout> FromOption(const ParsedArgs& parsed);
 GuidReading ReadGuidAs(std::string_view text, std::optional<GuidLayout> from);
 

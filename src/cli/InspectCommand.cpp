@@ -1,5 +1,6 @@
 // inspect: what a GUID's bits say about it (variant, version, and for the
 // time-based versions the time, clock sequence and node), and its layouts.
+#include "cli/CommandOptions.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/GuidForms.h"
@@ -157,7 +158,7 @@ void WriteJson(tbjson::JsonStream& json, const std::string& plain, const GuidFac
 
 int CmdInspect(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {{"json", false}, kFromOption, kLowerOption, kStoreOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("inspect"));
     const bool json = parsed.Has("json");
     const bool lower = parsed.Has("lower");
     const char* const needed = "a GUID (or - for standard input)";

@@ -1,5 +1,6 @@
 // names: the name library, in layers (the shipped lists, the user's imports,
 // the store's descriptions): import, list, find, forget, sources.
+#include "cli/CommandOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -341,8 +342,7 @@ int Sources(const ParsedArgs& parsed, GuidNamer& namer)
 
 int CmdNames(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(
-        args, {{"json", false}, {"csv", false}, {"source", true}, {"as", true}, {"format", true}, kStoreOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("names"));
     if (parsed.Operands().empty())
         throw UsageError{"names needs an action: import, list, find, forget or sources"};
     const std::string& action = parsed.Operands()[0];

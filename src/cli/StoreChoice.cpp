@@ -10,9 +10,6 @@
 
 namespace tbcli {
 
-const OptionSpec kStoreOption{"store", true};
-const OptionSpec kWaitOption{"wait", true};
-
 int LockWaitMs(const ParsedArgs& parsed)
 {
     const auto value = parsed.Value("wait");

@@ -7,13 +7,10 @@
 
 namespace tbcli {
 
-extern const OptionSpec kStoreOption;
-
 // --wait SECONDS of the store commands: how long a writer waits for another
 // writer (the window, say) to let go of the file, and a reader for a
 // compaction or an index write. 0: fail at once (a wait for the index alone
 // still lasts up to a second).
-extern const OptionSpec kWaitOption;
 constexpr int kDefaultLockWaitMs = 2000;
 // The wait asked for with --wait, in milliseconds; UsageError when it is not
 // a number of seconds.

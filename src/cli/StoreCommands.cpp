@@ -1,4 +1,5 @@
 // The store commands: list, find, show, add, delete, export and import.
+#include "cli/CommandOptions.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
@@ -24,7 +25,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,8 +35,6 @@
 namespace tbcli {
 
 namespace {
-
-const OptionSpec kAllowDuplicateOption{"allow-duplicate", false};
 
 using tbstore::CheckDescription;
 using tbstore::CheckId;
@@ -142,8 +140,7 @@ std::string Squeezed(const std::string& text)
 // Every form of a GUID holds its 32 hex digits: a text with fewer is no GUID.
 bool CouldBeGuid(const std::string& text)
 {
-    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    return std::count_if(text.begin(), text.end(), hex) >= 32;
+    return std::count_if(text.begin(), text.end(), guidchars::IsHex) >= 32;
 }
 
 // `reading` is what the wanted text reads as, in any form or layout.
@@ -387,8 +384,7 @@ void RefuseGuidsTwice(const std::string& file, const std::vector<ImportKey>& key
 
 int CmdList(const Args& args)
 {
-    const auto parsed =
-        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("list"));
     NoOperands(parsed);
     const ListStyle style = ListStyleOption(parsed);
     if (style == ListStyle::Json)
@@ -400,8 +396,7 @@ int CmdList(const Args& args)
 
 int CmdFind(const Args& args)
 {
-    const auto parsed =
-        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, kFromOption, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("find"));
     const std::string wanted = OneOperand(parsed, "a TEXT to find");
     const ListStyle style = ListStyleOption(parsed);
     if (wanted.empty())
@@ -433,8 +428,7 @@ int CmdFind(const Args& args)
 
 int CmdShow(const Args& args)
 {
-    const auto parsed =
-        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"form", true}, {"json", false}, kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("show"));
     const std::string id = OneOperand(parsed, "an ID");
     const OutputForm form = FormOption(parsed);
     const StoreLocation location = StorePath(parsed);
@@ -450,8 +444,7 @@ int CmdShow(const Args& args)
 
 int CmdAdd(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(
-        args, {kStoreOption, kWaitOption, {"id", true}, {"description", true}, kAllowDuplicateOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("add"));
     StoredEntry entry;
     entry.guid = GuidForAdd(parsed);
     entry.description = parsed.Value("description").value_or("");
@@ -482,7 +475,7 @@ int CmdAdd(const Args& args)
 
 int CmdDelete(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(args, {kStoreOption, kWaitOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("delete"));
     const std::string id = OneOperand(parsed, "an ID");
     const StoreLocation location = StorePath(parsed);
     if (!tbstore::StoreSession::Exists(location.path))
@@ -497,9 +490,7 @@ int CmdDelete(const Args& args)
 
 int CmdExport(const Args& args)
 {
-    const auto parsed = ParsedArgs::Parse(
-        args, {kStoreOption, kWaitOption, {"json", false}, {"csv", false}, {"header", false}, {"output", true, 'o'},
-               kLowerOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("export"));
     NoOperands(parsed);
     const int chosen = int(parsed.Has("json")) + int(parsed.Has("csv")) + int(parsed.Has("header"));
     if (chosen != 1)
@@ -528,9 +519,7 @@ int CmdExport(const Args& args)
 
 int CmdImport(const Args& args)
 {
-    const auto parsed =
-        ParsedArgs::Parse(args, {kStoreOption, kWaitOption, {"replace", false}, {"json", false}, {"csv", false},
-                                 kAllowDuplicateOption});
+    const auto parsed = ParsedArgs::Parse(args, OptionsOf("import"));
     const std::string file = OneOperand(parsed, "a FILE to import (or - for standard input)");
     if (parsed.Has("json") && parsed.Has("csv"))
         throw UsageError{"--json and --csv exclude each other"};

@@ -1,10 +1,10 @@
 #include "codebase/PathText.h"
 
+#include "guid/GuidChars.h"
+
 namespace tbcode {
 
 namespace {
-
-const char kHex[] = "0123456789ABCDEF";
 
 // The length of the valid UTF-8 sequence at `i`, or 0.
 std::size_t Utf8Length(std::string_view text, std::size_t i)
@@ -83,8 +83,7 @@ std::string EscapedPathText(std::string_view path)
             out += "\\t";
         } else if (n == 0 || c < 0x20 || c == 0x7F) {
             out += "\\x";
-            out += char(kHex[c >> 4] | 0x20);
-            out += char(kHex[c & 0x0F] | 0x20);
+            guidchars::AppendHex(out, c);
         } else {
             out.append(path.substr(i, n));
             i += n;
@@ -107,8 +106,7 @@ std::string PathUri(std::string_view path)
             out += ch;
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+            guidchars::AppendHex(out, c, true);
         }
     }
     return out;

@@ -137,12 +137,8 @@ std::optional<std::string> WithGregorianVersion(const std::string& digits, int v
     for (int i = 7; i >= 0; --i, head >>= 8)
         b[i] = static_cast<unsigned char>(head & 0xFF);
     const bool lower = digits.find_first_of("abcdef") != std::string::npos;
-    const char* hex = lower ? "0123456789abcdef" : "0123456789ABCDEF";
     std::string out = digits;
-    for (int i = 0; i < 8; ++i) {
-        out[2 * i] = hex[b[i] >> 4];
-        out[2 * i + 1] = hex[b[i] & 15];
-    }
+    guidchars::WriteHex(b.data(), 8, out.data(), !lower);
     return out;
 }
 

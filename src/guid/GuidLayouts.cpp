@@ -5,6 +5,7 @@
 #include "guid/GuidLayouts.h"
 
 #include "guid/GuidChars.h"
+#include "guid/GuidDeclarations.h"
 
 #include <algorithm>
 #include <array>
@@ -71,7 +72,6 @@ constexpr auto kPowers = [] {
     return t;
 }();
 
-const char kLowerHex[] = "0123456789abcdef";
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const char kBase64Url[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 const char kCrockford[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
@@ -245,12 +245,7 @@ void AppendDotnetX(std::string& out, std::string_view digits)
 
 std::string DigitsOf(const Octets& b)
 {
-    std::string digits(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        digits[2 * i] = kLowerHex[b[i] >> 4];
-        digits[2 * i + 1] = kLowerHex[b[i] & 15];
-    }
-    return digits;
+    return HexOf(b.data(), 16);
 }
 
 std::string DigitsOf(Number n)
@@ -384,9 +379,7 @@ GuidReading ReadLdap(std::string_view text)
         } else if (c == '*' || c == '(' || c == ')' || c == '\0') {
             return GuidReading::Refused(std::string("\"") + c + "\" must be escaped in an LDAP filter value");
         } else {
-            const auto byte = static_cast<unsigned char>(c);
-            windowsHex += kLowerHex[byte >> 4];
-            windowsHex += kLowerHex[byte & 15];
+            AppendHex(windowsHex, static_cast<unsigned char>(c));
         }
     }
     if (windowsHex.size() != 32)
@@ -466,25 +459,9 @@ GuidReading ReadUlid(std::string_view text)
     return GuidReading::Accepted(DigitsOf(n));
 }
 
-// The digits of 8-4-4-4-12 hex digits joined by "-"; empty for any other text.
-std::string DashedDigits(std::string_view text)
-{
-    if (text.size() != 36)
-        return {};
-    std::string digits;
-    for (std::size_t i = 0; i < 36; ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : HexValue(text[i]) < 0)
-            return {};
-        if (!dash)
-            digits += text[i];
-    }
-    return digits;
-}
-
 GuidReading ReadUrn(std::string_view text)
 {
-    std::string digits = StartsWithNoCase(text, "urn:uuid:") ? DashedDigits(text.substr(9)) : std::string();
+    std::string digits = StartsWithNoCase(text, "urn:uuid:") ? DashedFormDigits(text.substr(9)) : std::string();
     if (digits.empty())
         return GuidReading::Refused("urn:uuid: must be followed by 8-4-4-4-12 hex digits");
     return GuidReading::Accepted(std::move(digits));
@@ -503,7 +480,7 @@ GuidReading ReadIdl(std::string_view text)
     text = Trimmed(text.substr(1, text.size() - 2));
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
         text = text.substr(1, text.size() - 2);
-    std::string digits = DashedDigits(text);
+    std::string digits = DashedFormDigits(text);
     if (digits.empty())
         return GuidReading::Refused(why);
     return GuidReading::Accepted(std::move(digits));

@@ -5,7 +5,7 @@
 // ITU-T X.667 OID, the 128-bit decimal, ULID's Crockford Base32, .NET's "X"
 // format, the IDL attribute, Minecraft's int array and Bluetooth's short
 // forms. Each is written from a GUID's 32 hex digits and read back to them.
-#include "guid/GuidReader.h"
+#include "guid/GuidReading.h"
 
 #include <optional>
 #include <span>

@@ -1,14 +1,11 @@
 #include "guid/Guidformat.h"
 
+#include "guid/GuidChars.h"
+
 #include <array>
 #include <cstddef>
 
 namespace {
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
 
 // The eleven value fields of the source-code forms: 1-based first position and length.
 struct Field {
@@ -65,7 +62,7 @@ std::string GuidToHex(const std::string& text)
     std::string hex;
     hex.reserve(text.size());
     for (char c : text)
-        if (IsHexDigit(c))
+        if (guidchars::IsHex(c))
             hex += c;
     return hex;
 }

@@ -2,6 +2,8 @@
 // piece, so a sink that buffers never sees a UTF-8 sequence cut in two.
 #include "json/JsonStream.h"
 
+#include "guid/GuidChars.h"
+
 #include <stdexcept>
 
 namespace tbjson {
@@ -51,10 +53,8 @@ void AppendEscaped(std::string& out, unsigned char c)
     case '\\': out += "\\\\"; break;
     default:
         if (c < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
             out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
+            guidchars::AppendHex(out, c);
         } else {
             out += static_cast<char>(c);
         }

@@ -1,5 +1,6 @@
 #include "names/NameLibrary.h"
 
+#include "guid/GuidChars.h"
 #include "names/Crc32c.h"
 #include "platform/file/FileLayer.h"
 #include "platform/file/PrivateFolder.h"
@@ -55,13 +56,13 @@ const unsigned char* Bytes(std::string_view s)
 
 std::string ToDigits(const unsigned char* bytes)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out(32, '0');
-    for (std::size_t i = 0; i < 16; ++i) {
-        out[2 * i] = kHex[bytes[i] >> 4];
-        out[2 * i + 1] = kHex[bytes[i] & 15];
-    }
-    return out;
+    return guidchars::HexOf(bytes, 16);
+}
+
+// 32 hex digits (either case) as 16 bytes; false when they are not.
+bool DigitsToBytes(std::string_view digits, unsigned char* bytes)
+{
+    return guidchars::HexToBytes(digits, bytes, 16);
 }
 
 std::uint64_t Hash(const unsigned char* bytes)
@@ -222,22 +223,6 @@ std::string CannotRead(const std::string& path, std::int32_t error)
 
 } // namespace
 
-bool DigitsToBytes(std::string_view digits, unsigned char* bytes)
-{
-    if (digits.size() != 32)
-        return false;
-    auto value = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                                                                             : -1;
-    };
-    for (std::size_t i = 0; i < 16; ++i) {
-        const int high = value(digits[2 * i]), low = value(digits[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = static_cast<unsigned char>(high << 4 | low);
-    }
-    return true;
-}
 
 std::string NameLibraryPath(const std::string& folder)
 {

@@ -52,9 +52,6 @@ extern const char* const kShippedLibraryFileName; // "KnownGuids.tbn", the shipp
 // The user's library in the folder `folder` (the store's folder).
 std::string NameLibraryPath(const std::string& folder);
 
-// 32 hex digits (either case) as 16 bytes; false when they are not.
-bool DigitsToBytes(std::string_view digits, unsigned char* bytes);
-
 class NameLibrary {
 public:
     // Opens the library for lookups, checking its header; a missing file is

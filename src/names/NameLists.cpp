@@ -1,5 +1,9 @@
 #include "names/NameLists.h"
 
+#include "text/CsvReader.h"
+#include "guid/GuidChars.h"
+#include "guid/GuidLayouts.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -9,10 +13,7 @@ namespace tbnames {
 
 namespace {
 
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
-}
+using guidchars::IsHex;
 
 bool IsSpace(char c)
 {
@@ -37,8 +38,6 @@ std::string Lower(std::string_view s)
     return out;
 }
 
-constexpr std::string_view kBluetoothBase = "00001000800000805f9b34fb";
-
 // Calls `take` for each line (without its end) with its number; a byte order
 // mark before the first is dropped.
 template <class Take>
@@ -57,34 +56,6 @@ void ForEachLine(std::string_view text, Take take)
         take(row, ++line);
         start = end + 1;
     }
-}
-
-// The fields of a CSV row: commas split, double quotes group ("" is a quote).
-std::vector<std::string> CsvFields(std::string_view row)
-{
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < row.size() && row[i + 1] == '"')
-                fields.back() += '"', ++i;
-            else if (c == '"')
-                quoted = false;
-            else
-                fields.back() += c;
-        } else if (c == '"' && Trimmed(fields.back()).empty()) {
-            fields.back().clear();
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    for (std::string& f : fields)
-        f = std::string(Trimmed(f));
-    return fields;
 }
 
 std::string Shown(std::string_view text)
@@ -166,20 +137,17 @@ std::string BluetoothGuid(std::uint32_t shortUuid)
 {
     char head[9];
     std::snprintf(head, sizeof head, "%08x", shortUuid);
-    return std::string(head) + std::string(kBluetoothBase);
+    return std::string(head) + kBluetoothBaseTail;
 }
 
 std::optional<std::uint32_t> BluetoothShortUuid(std::string_view digits)
 {
-    if (digits.size() != 32 || Lower(digits.substr(8)) != kBluetoothBase)
+    if (digits.size() != 32 || Lower(digits.substr(8)) != kBluetoothBaseTail)
         return std::nullopt;
-    std::uint32_t v = 0;
-    for (char c : digits.substr(0, 8)) {
-        if (!IsHex(c))
-            return std::nullopt;
-        v = v << 4 | std::uint32_t(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-    }
-    return v;
+    unsigned char b[4];
+    if (!guidchars::HexToBytes(digits.substr(0, 8), b, 4))
+        return std::nullopt;
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
 }
 
 std::optional<std::string> ListGuid(std::string_view text, bool shortForms)
@@ -187,28 +155,14 @@ std::optional<std::string> ListGuid(std::string_view text, bool shortForms)
     text = Trimmed(text);
     if (text.size() >= 2 && ((text.front() == '{' && text.back() == '}') || (text.front() == '(' && text.back() == ')')))
         text = text.substr(1, text.size() - 2);
-    if (shortForms) {
-        std::string_view hex = text;
-        if (hex.size() > 2 && hex[0] == '0' && (hex[1] | 0x20) == 'x')
-            hex.remove_prefix(2);
-        if ((hex.size() == 4 || hex.size() == 8) && std::all_of(hex.begin(), hex.end(), IsHex))
-            return BluetoothGuid(std::uint32_t(std::stoul(std::string(hex), nullptr, 16)));
-    }
-    std::string digits;
-    if (text.size() == 36) {
-        for (std::size_t i = 0; i < 36; ++i) {
-            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-            if (dash ? text[i] != '-' : !IsHex(text[i]))
-                return std::nullopt;
-            if (!dash)
-                digits += text[i];
-        }
-    } else if (text.size() == 32 && std::all_of(text.begin(), text.end(), IsHex)) {
-        digits = text;
-    } else {
-        return std::nullopt;
-    }
-    return Lower(digits);
+    if (shortForms)
+        if (const GuidReading bluetooth = ReadGuidLayout(GuidLayout::Bluetooth, text); bluetooth.accepted)
+            return Lower(bluetooth.digits);
+    if (const std::string dashed = guidchars::DashedFormDigits(text); !dashed.empty())
+        return Lower(dashed);
+    if (text.size() == 32 && std::all_of(text.begin(), text.end(), IsHex))
+        return Lower(text);
+    return std::nullopt;
 }
 
 std::optional<ListFormat> FormatOfFileName(std::string_view file)
@@ -230,12 +184,15 @@ ListNames NamesInCsv(std::string_view text)
 {
     ListNames out;
     std::optional<Columns> columns;
-    ForEachLine(text, [&](std::string_view row, std::size_t line) {
-        if (Trimmed(row).empty())
-            return;
-        const std::vector<std::string> fields = CsvFields(row);
+    // Lists come from many tools: blanks round a field and stray quotes are
+    // taken as such tools mean them, not refused.
+    tbcsv::CsvText in(text);
+    tbcsv::CsvReader reader(in, {.strict = false, .trimBlanks = true});
+    for (tbcsv::CsvRow row; reader.Next(row);) {
+        const std::size_t line = row.line;
+        const std::vector<std::string>& fields = row.fields;
         if (line == 1 && !ListGuid(fields[0]) && (columns = HeaderColumns(fields)))
-            return;
+            continue;
         const std::size_t guidAt = columns ? columns->guid : 0;
         const auto digits = guidAt < fields.size() ? ListGuid(fields[guidAt]) : std::nullopt;
         if (!digits) {
@@ -243,7 +200,7 @@ ListNames NamesInCsv(std::string_view text)
             if (line != 1)
                 out.skipped.push_back(
                     {line, guidAt < fields.size() ? Shown(fields[guidAt]) + " is no GUID" : "no GUID field"});
-            return;
+            continue;
         }
         std::vector<std::string> names;
         if (columns) {
@@ -256,7 +213,7 @@ ListNames NamesInCsv(std::string_view text)
         const std::string detail =
             columns && columns->detail < fields.size() ? fields[columns->detail] : std::string();
         AddNames(out, *digits, names, line, detail);
-    });
+    }
     return out;
 }
 

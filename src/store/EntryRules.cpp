@@ -3,6 +3,7 @@
 #include "datafile/Guiddatafile.h"
 #include "datafile/KeyOrder.h"
 #include "datafile/YdfFormat.h"
+#include "guid/GuidChars.h"
 #include "text/Cp1252.h"
 #include "store/StoreSettings.h"
 #include "store/StoredEntry.h"
@@ -150,20 +151,6 @@ std::string ShownBytes(const char* bytes, std::size_t size)
     return out;
 }
 
-bool IsPlainGuid(const char* text, std::size_t size)
-{
-    if (size != 36)
-        return false;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = text[i];
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (dash ? c != '-' : !hex)
-            return false;
-    }
-    return true;
-}
-
 // Where a text field of the record ends, or why it does not end in time.
 std::optional<std::string> FieldEndProblem(const char* field, std::size_t fieldSize, std::int64_t offset,
                                            std::int64_t length, const char* name, std::size_t& textSize)
@@ -189,7 +176,7 @@ std::optional<std::string> RecordProblem(const TStoredGuid& record, std::int64_t
     if (auto why = FieldEndProblem(record.description, sizeof record.description, kDescriptionAt, length,
                                    "description", descriptionSize))
         return why;
-    if (!IsPlainGuid(record.guid, guidSize))
+    if (!guidchars::IsDashedForm(std::string_view(record.guid, guidSize)))
         return "its GUID '" + ShownBytes(record.guid, guidSize) + "' is no GUID";
     for (std::size_t i = 0; i < descriptionSize; ++i) {
         const auto c = static_cast<unsigned char>(record.description[i]);

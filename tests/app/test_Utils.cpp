@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,36 @@ TEST_F(InstanceHandle, GarbageReadsAsZero)
     for (const QByteArray& c : contents) {
         WriteRaw(c);
         EXPECT_EQ(ReadInstanceHandle(), 0) << c.toStdString();
+    }
+}
+
+// The file is QSettings' own: each reads what the other wrote, the
+// [General] section's keys only.
+TEST_F(InstanceHandle, TheFileIsReadAsQSettingsReadsIt)
+{
+    WriteInstanceHandle(31337);
+    EXPECT_EQ(QSettings(File(), QSettings::IniFormat).value("InstanceHandle").toInt(), 31337);
+    {
+        QSettings settings(File(), QSettings::IniFormat);
+        settings.setValue("Window/InstanceHandle", 5);
+        settings.setValue("InstanceHandle", 4711);
+    }
+    EXPECT_EQ(ReadInstanceHandle(), 4711);
+
+    const struct {
+        QByteArray contents;
+        int handle;
+    } cases[] = {
+        {"[General]\r\nInstanceHandle = 77\r\n", 77},
+        {"InstanceHandle=12\n[Window]\nInstanceHandle=5\n", 12},
+        {"[Window]\nInstanceHandle=5\n", 0},
+        {"[General]\ninstancehandle=5\n", 0},
+    };
+    for (const auto& c : cases) {
+        WriteRaw(c.contents);
+        EXPECT_EQ(ReadInstanceHandle(), c.handle) << c.contents.toStdString();
+        EXPECT_EQ(QSettings(File(), QSettings::IniFormat).value("InstanceHandle").toInt(), c.handle)
+            << c.contents.toStdString();
     }
 }
 

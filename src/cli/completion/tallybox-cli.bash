@@ -46,17 +46,21 @@ _tallybox_cli()
             COMPREPLY=($(compgen -W "bytes sqlserver text" -- "$cur"))
             return ;;
         --format)
-            [[ $command == names ]] && COMPREPLY=($(compgen -W "csv json lines source" -- "$cur"))
+            if [[ $command == names ]]; then
+                COMPREPLY=($(compgen -W "csv json lines source" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "text json jsonl sarif github" -- "$cur"))
+            fi
             return ;;
         --as)
-            return ;;
-        --format)
-            COMPREPLY=($(compgen -W "text json jsonl sarif github" -- "$cur"))
             return ;;
         --store|-o|--output|--map|--undo|--source|--baseline|--write-baseline|--config)
             _tallybox_cli_files
             return ;;
-        -n|--count|--name|--id|--description|--wait|--at|--node|--v8|--since)
+        -n)
+            # new's --count; rekey's -n is --dry-run, which takes no value.
+            [[ $command == new ]] && return ;;
+        --count|--name|--id|--description|--wait|--at|--node|--v8|--since|--max-filesize|--keep|--only)
             return ;;
     esac
 

@@ -1,5 +1,7 @@
 #include "platform/uuid/GuidMaker.h"
 
+#include "guid/GuidChars.h"
+
 #include "platform/uuid/NameDigest.h"
 
 #include <cerrno>
@@ -45,13 +47,12 @@ void CustomGuidBytes(const GuidBytes bits, GuidBytes out)
 
 void GuidBytesToText(const GuidBytes bytes, char out[36])
 {
-    static const char digits[] = "0123456789ABCDEF";
     int pos = 0;
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             out[pos++] = '-';
-        out[pos++] = digits[bytes[i] >> 4];
-        out[pos++] = digits[bytes[i] & 0x0F];
+        guidchars::WriteHex(&bytes[i], 1, out + pos, true);
+        pos += 2;
     }
 }
 
