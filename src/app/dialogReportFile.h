@@ -10,6 +10,9 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TGuidDataFile;
+namespace tbfile {
+class FileLayer;
+}
 
 // The "Save to File" dialog: takes a file name and writes the stored list into
 // it as a plain-text table. Its position and the last file name are kept in
@@ -17,7 +20,8 @@ class TGuidDataFile;
 class TdlgReportFile : public QDialog {
     Q_OBJECT
 public:
-    explicit TdlgReportFile(QWidget* owner = nullptr);
+    // files: the layer the report file is written through.
+    explicit TdlgReportFile(tbfile::FileLayer& files, QWidget* owner = nullptr);
 
     // The main window's store file (for the two settings) and its stored
     // entries in list order (the report's content). Neither is owned; either
@@ -52,6 +56,7 @@ private:
     int LabelOverhang() const;
     void ReportFailure(const QString& message);
 
+    tbfile::FileLayer& FFiles;
     TGuidDataFile* FDataFile = nullptr;
     const tbstore::StoredEntries* FEntries = nullptr;
 };

@@ -340,7 +340,7 @@ private:
 
 } // namespace
 
-int CmdNew(const Args& args)
+int CmdNew(tbfile::FileLayer& /*files*/, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(
         args, {{"count", true, 'n'}, {"form", true}, {"v1", false}, {"v3", false}, {"v5", false}, {"v6", false},
@@ -478,7 +478,7 @@ int CmdNew(const Args& args)
     return kExitOk;
 }
 
-int CmdForm(const Args& args)
+int CmdForm(tbfile::FileLayer& /*files*/, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, {{"form", true}, kFromOption, kLowerOption});
     // --form v1 and v6 are no text forms: they give the other GUID of the same
@@ -531,7 +531,7 @@ int CmdForm(const Args& args)
     return kExitOk;
 }
 
-int CmdSort(const Args& args)
+int CmdSort(tbfile::FileLayer& /*files*/, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, {{"order", true}, {"form", true}, kFromOption, kLowerOption});
     const std::string orderName = parsed.Value("order").value_or("bytes");

@@ -147,20 +147,21 @@ bool OnlyUnityPlaces(const CensusEntry& entry)
 
 } // namespace
 
-GuidCensus TakeCensus(const std::vector<std::string>& paths, bool bare, const KnownLookup& known,
+GuidCensus TakeCensus(tbfile::FileLayer& layer, const std::vector<std::string>& paths, bool bare, const KnownLookup& known,
                       const TreeLimits& limits)
 {
     CensusOptions options;
     options.bare = bare;
     options.limits = limits;
-    return TakeCensus(paths, options, known);
+    return TakeCensus(layer, paths, options, known);
 }
 
-GuidCensus TakeCensus(const std::vector<std::string>& paths, const CensusOptions& options, const KnownLookup& known)
+GuidCensus TakeCensus(tbfile::FileLayer& layer, const std::vector<std::string>& paths, const CensusOptions& options,
+                      const KnownLookup& known)
 {
     GuidCensus census;
     std::vector<std::string> files =
-        TreeFiles(paths, [&](const SkippedPath& skipped) { census.skipped.push_back(skipped); });
+        TreeFiles(layer, paths, [&](const SkippedPath& skipped) { census.skipped.push_back(skipped); });
     if (options.excluded)
         files.erase(std::remove_if(files.begin(), files.end(), options.excluded), files.end());
     std::vector<ScannedFile> scanned = ScanFiles(files, options);

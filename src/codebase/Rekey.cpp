@@ -219,7 +219,7 @@ RekeyOutcome CommitRewrite(const PreparedRewrite& prepared)
     return outcome;
 }
 
-RekeyOutcome UndoMapping(const std::vector<std::string>& paths, const MappingFile& map, bool dryRun,
+RekeyOutcome UndoMapping(tbfile::FileLayer& layer, const std::vector<std::string>& paths, const MappingFile& map, bool dryRun,
                          const TreeLimits& limits)
 {
     std::unordered_map<std::string, std::string> back;
@@ -230,7 +230,7 @@ RekeyOutcome UndoMapping(const std::vector<std::string>& paths, const MappingFil
         recorded[r.path][r.offset] = &r;
     RekeyOutcome outcome;
     const std::vector<std::string> files =
-        TreeFiles(paths, [&](const SkippedPath& skipped) { outcome.skipped.push_back(skipped); });
+        TreeFiles(layer, paths, [&](const SkippedPath& skipped) { outcome.skipped.push_back(skipped); });
     for (const std::string& path : files) {
         const TreeText read = ReadTreeFile(path, limits);
         if (!read.skipped.empty()) {

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <thread>
 #include <utility>
-#include <unistd.h>
 
 #include "datafile/PathParts.h"
 #include "datafile/Ydf.h"
@@ -46,9 +45,9 @@ std::vector<uint8_t> EmptyLayout(int16_t keyType)
 
 }  // namespace
 
-CYdf::CYdf(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags,
+CYdf::CYdf(tbfile::FileLayer& files, const char* path, int16_t keyType, int32_t disposition, int32_t openFlags,
            const ydf::OpenOptions& options)
-    : m_files(options.files ? options.files : &tbfile::RealFiles()),
+    : m_files(&files),
       m_lockWaitMs(options.lockWaitMs),
       m_notice(options.notice)
 {
@@ -173,7 +172,7 @@ bool CYdf::Open(const char* path, int16_t keyType, int32_t disposition, int32_t 
     LastErrorCode = code;
     SystemErrorText(code, LastErrorText, sizeof LastErrorText);
     // Failures on removable and optical media say so, whatever the cause.
-    CPathParts parts(name.c_str());
+    CPathParts parts(*m_files, name.c_str());
     auto drive = static_cast<tbfile::DriveType>(parts.driveType);
     if (drive == tbfile::DriveType::Removable)
         ThrowYdfError(kYdfDriveNotReady);
@@ -189,7 +188,7 @@ std::string CYdf::HolderText(int holder) const
 {
     if (holder <= 0)
         return {};
-    const bool self = holder == int(getpid());
+    const bool self = holder == tbfile::ThisProcessId();
     const std::string who = self ? std::string("this program") : m_files->ProcessName(holder);
     if (who.empty())
         return {};

@@ -11,11 +11,6 @@ namespace tbstore {
 
 namespace {
 
-tbfile::FileLayer& FilesOf(const ydf::OpenOptions& options)
-{
-    return options.files ? *options.files : tbfile::RealFiles();
-}
-
 bool IsFolder(tbfile::FileLayer& files, const std::string& path)
 {
     return tbfile::InspectFollowed(files, path).kind == tbfile::PathKind::Folder;
@@ -106,11 +101,11 @@ std::string KeyOf(const std::string& id)
     return key;
 }
 
-StoreSession::StoreSession(const StoreLocation& location, Access access, const ydf::OpenOptions& options)
+StoreSession::StoreSession(tbfile::FileLayer& files, const StoreLocation& location, Access access,
+                           const ydf::OpenOptions& options)
     : FLocation(location), FAccess(access)
 {
     const StoreWork work = access == Access::Write ? StoreWork::Opening : StoreWork::Reading;
-    tbfile::FileLayer& files = FilesOf(options);
     try {
         if (location.path.empty())
             throw StoreRefused(location.path, location.unknownWhy.empty() ? std::string("the user's data folder is unknown")
@@ -120,9 +115,9 @@ StoreSession::StoreSession(const StoreLocation& location, Access access, const y
         PrepareFolder(files, location, access);
         const std::string target = CheckedStoreFile(files, location.path);
         if (access == Access::Write) {
-            FFile = std::make_unique<TGuidDataFile>(target.c_str(), options);
+            FFile = std::make_unique<TGuidDataFile>(files, target.c_str(), options);
         } else {
-            FFile = std::make_unique<TGuidDataFile>(nullptr, options);
+            FFile = std::make_unique<TGuidDataFile>(files, nullptr, options);
             FFile->Open(target.c_str(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                         int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
         }
@@ -139,9 +134,9 @@ StoreSession::~StoreSession()
         FFile->Abandon();
 }
 
-bool StoreSession::Exists(const std::string& path)
+bool StoreSession::Exists(tbfile::FileLayer& files, const std::string& path)
 {
-    return tbfile::RealFiles().Inspect(path).exists();
+    return files.Inspect(path).exists();
 }
 
 std::vector<std::string> StoreSession::Keys()

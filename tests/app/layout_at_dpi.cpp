@@ -122,7 +122,7 @@ protected:
         }
         // Without them the stand-ins take over.
         folders = std::make_unique<UserFolders>();
-        main = std::make_unique<TfrmMain>();
+        main = std::make_unique<TfrmMain>(tbfile::RealFiles());
         where = std::string(GetParam() ? "design fonts" : "stand-in fonts") + " at " +
                 std::to_string(qRound(main->screen()->logicalDotsPerInch())) + " dpi:";
     }

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        store = std::make_unique<TGuidDataFile>(dir.filePath("StoredGuids.ydf").toLocal8Bit().constData());
+        store = std::make_unique<TGuidDataFile>(tbfile::RealFiles(), dir.filePath("StoredGuids.ydf").toLocal8Bit().constData());
     }
 
     // One use of the dialog, as the menu command makes it.

@@ -43,7 +43,7 @@ protected:
         // file in the data folder: a fresh private setting for every test.
         folders = std::make_unique<UserFolders>();
         QApplication::clipboard()->clear();
-        w = std::make_unique<TfrmMain>();
+        w = std::make_unique<TfrmMain>(tbfile::RealFiles());
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

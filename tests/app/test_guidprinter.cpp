@@ -292,7 +292,7 @@ TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
     QWidget owner;
 
     WhenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
-    PrintStoredGuidsWithDialog(&owner, list);
+    PrintStoredGuidsWithDialog(tbfile::RealFiles(), &owner, list);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
     WhenModal<QPrintDialog>([this](QPrintDialog* dialog) {
@@ -304,7 +304,7 @@ TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
         copies->setValue(2);
         dialog->accept();
     });
-    PrintStoredGuidsWithDialog(&owner, list);
+    PrintStoredGuidsWithDialog(tbfile::RealFiles(), &owner, list);
     const QList<Page> pages = ReadBack();
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(Texts(pages[0]), Texts(pages[1]));

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         folders = std::make_unique<UserFolders>();
-        w = std::make_unique<TfrmMain>();
+        w = std::make_unique<TfrmMain>(tbfile::RealFiles());
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

@@ -40,7 +40,7 @@ bool PrintTo(const QString& path, QString& failure)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(path);
-    const bool ok = PrintThroughCheckedFile(printer, DrawPages, failure);
+    const bool ok = PrintThroughCheckedFile(tbfile::RealFiles(), printer, DrawPages, failure);
     EXPECT_EQ(printer.outputFileName(), path);
     return ok;
 }

@@ -44,7 +44,7 @@ bool Framed(QWidget* window)
 
 QRect Kept(const char* key, const QString& store)
 {
-    TGuidDataFile file(store.toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), store.toLocal8Bit().constData());
     TWinPos pos;
     if (file.ReadWinPos(key, pos) != TWinPos::kSize)
         return QRect();
@@ -65,7 +65,7 @@ protected:
     }
     std::unique_ptr<TfrmMain> Start()
     {
-        auto w = std::make_unique<TfrmMain>();
+        auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
         w->show();
         EXPECT_TRUE(Framed(w.get()));
         return w;
@@ -153,7 +153,7 @@ TEST_F(NoWindowManager, DesignTextIsGoneOnceShownAndNeverCopiedOrStored)
 {
     WriteStore({});
     QApplication::clipboard()->clear();
-    auto w = std::make_unique<TfrmMain>();
+    auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
     // Before it is shown the display holds its design text; Copy and Store
     // take nothing from it.
     w->actCopy->trigger();
@@ -178,7 +178,7 @@ TEST_F(NoWindowManager, DesignTextIsGoneOnceShownAndNeverCopiedOrStored)
 TEST_F(NoWindowManager, FocusComesBackAfterAMessageBox)
 {
     WriteStore({});
-    auto w = std::make_unique<TfrmMain>();
+    auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

@@ -63,7 +63,7 @@ protected:
     QStringList Start()
     {
         return AnswerEveryMessageBox([this] {
-            w = std::make_unique<TfrmMain>();
+            w = std::make_unique<TfrmMain>(tbfile::RealFiles());
             w->show();
         });
     }
@@ -97,7 +97,7 @@ TEST_F(StartupSteps, UnwritableSettingsLocationStillOpensTheStore)
     w->mnuExit->trigger();
     w.reset();
 
-    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), StorePath().toLocal8Bit().constData());
     TStoredGuid record;
     ASSERT_TRUE(file.ReadStoredGuid("001", record));
     EXPECT_EQ(QString::fromLatin1(record.guid), guid);

@@ -45,7 +45,7 @@ TEST(WindowBounds, HugeSizesAndFarPositionsComeUpInsideTheScreen)
                                           {"~WP_MW_", WinPosRecord(0, 5000, 4000, Huge, Huge)},
                                       })));
 
-    auto w = std::make_unique<TfrmMain>();
+    auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
     ASSERT_TRUE(w->FDataFile);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -69,7 +69,7 @@ TEST(WindowBounds, HugeSizesAndFarPositionsComeUpInsideTheScreen)
     // Where the windows were closed is kept: inside the screen from now on.
     w->close();
     w.reset();
-    TGuidDataFile file(store.toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), store.toLocal8Bit().constData());
     for (const char* key : {"~WP_MW_", "~WP_DS_", "~WP_DRF"}) {
         TWinPos pos;
         ASSERT_EQ(file.ReadWinPos(key, pos), 36) << key;

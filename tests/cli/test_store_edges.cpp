@@ -115,7 +115,7 @@ TEST(StoreEdges, DamagedRecordsAreRefusedAndFailTheCheck)
     };
     const auto damage = [](const std::string& store, const char* id, const std::string& guid,
                            const std::string& description, int length) {
-        TGuidDataFile file(store.c_str());
+        TGuidDataFile file(tbfile::RealFiles(), store.c_str());
         TStoredGuid record;
         uint8_t bytes[TStoredGuid::kSize];
         record.Serialise(bytes);

@@ -235,7 +235,7 @@ TEST(TreeRewrite, AKilledRunLeavesNoCopyInSight)
         waitpid(run, nullptr, 0);
         const std::string now = ReadFileBytes(path);
         EXPECT_TRUE(now == old || now == Swapped(old)) << "killed after " << delayMs << " ms";
-        EXPECT_EQ(TreeFiles({top.Path()}, {}), std::vector<std::string>{path});
+        EXPECT_EQ(TreeFiles(tbfile::RealFiles(), {top.Path()}, {}), std::vector<std::string>{path});
     }
     tbfile::RemoveLeftoverCopies(top.Path());
     const std::string leftover = top.File(".tallybox-rewrite-2a-k1ll3d");

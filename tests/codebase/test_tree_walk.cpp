@@ -138,7 +138,7 @@ TEST(TreeWalk, SaysWhatItPassesByAndWhichOfThoseAreErrors)
     std::filesystem::create_directory(top.File("sub"));
     WriteFileBytes(top.File("sub/in.txt"), kGuid);
     std::vector<SkippedPath> skipped;
-    const auto files = TreeFiles({top.Path(), top.File("missing")},
+    const auto files = TreeFiles(tbfile::RealFiles(), {top.Path(), top.File("missing")},
                                  [&](const SkippedPath& s) { skipped.push_back(s); });
     EXPECT_EQ(files, (std::vector<std::string>{top.File("a.txt"), top.File("sub/in.txt")}));
     ASSERT_EQ(skipped.size(), 2u);
@@ -161,7 +161,7 @@ TEST(TreeWalk, SaysWhatItPassesByAndWhichOfThoseAreErrors)
     chmod((open + "/secret.txt").c_str(), 0);
     auto check = [&open]() -> int { // 0, or which expectation failed
         std::vector<SkippedPath> passed;
-        const auto listed = TreeFiles({open}, [&](const SkippedPath& s) { passed.push_back(s); });
+        const auto listed = TreeFiles(tbfile::RealFiles(), {open}, [&](const SkippedPath& s) { passed.push_back(s); });
         if (passed.size() != 1 || passed[0].path != open + "/closed" || !passed[0].error)
             return 1;
         if (listed != std::vector<std::string>{open + "/secret.txt"})

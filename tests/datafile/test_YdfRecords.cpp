@@ -25,7 +25,7 @@ TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
 {
     const int64_t empty = 356 + 1024 * 16;
     {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         // Within one session a record waits in memory: only its last bytes are written.
         f.WriteData("001", Filled(348, 1).data(), 348);
         EXPECT_EQ(f.FileSize(), empty + 348);
@@ -49,13 +49,13 @@ TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
     {
         // A rewrite with the same bytes is no change; a same-size rewrite with
         // other bytes goes to the end, the old copy becoming dead space.
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
         f.WriteData("001", Filled(349, 3).data(), 349);
         f.Close();
         EXPECT_EQ(ReadAll(path), file);
     }
     {
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
         f.WriteData("002", Filled(10, 6).data(), 10);
         EXPECT_EQ(f.FileSize(), empty + 349 + 10 + 10);
         f.WriteData("002", Filled(20, 6).data(), 20);
@@ -81,7 +81,7 @@ TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
 
 TEST_F(YdfRecords, KeysDifferingOnlyInCaseAreOneKeyThatTakesTheLatestCase)
 {
-    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
     f.WriteInt("abc", 1);
     f.WriteInt("ABC", 2);
     EXPECT_EQ(f.EntryCount(), 1);
@@ -98,7 +98,7 @@ TEST_F(YdfRecords, KeysDifferingOnlyInCaseAreOneKeyThatTakesTheLatestCase)
 
 TEST_F(YdfRecords, TypedValuesAndTheirCornerCases)
 {
-    CYdf f(path.c_str(), 4, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 4, OPEN_ALWAYS, kRW);
     EXPECT_EQ(f.ReadInt("missing", 77), 77);
     uint8_t two[2] = {0x34, 0x12};
     f.WriteData("short", two, 2);
@@ -121,7 +121,7 @@ TEST_F(YdfRecords, TypedValuesAndTheirCornerCases)
 
 TEST_F(YdfRecords, OverLongKeysAreRefusedBeforeAnythingChanges)
 {
-    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
     f.WriteInt("1234567", 1);  // 7 characters fit
     int64_t size = f.FileSize();
     try {
@@ -140,7 +140,7 @@ TEST_F(YdfRecords, OverLongKeysAreRefusedBeforeAnythingChanges)
 TEST_F(YdfRecords, GrowthPastTheCapacityCompactsAtClose)
 {
     {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         char key[8];
         for (int i = 0; i < 1024; ++i) {
             std::snprintf(key, sizeof key, "%04d", i);
@@ -171,13 +171,13 @@ TEST_F(YdfRecords, GrowthPastTheCapacityCompactsAtClose)
     EXPECT_EQ(file[size_t(index[0].offset)], 0xAB);
     EXPECT_EQ(Le32(file, 92), 30);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"data.ydf"});  // no temporary file left
-    CYdf again(path.c_str(), 3, OPEN_EXISTING, kRW);
+    CYdf again(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
     EXPECT_EQ(again.ReadInt("y", 0), 0x67666564);  // "defg"
 }
 
 TEST_F(YdfRecords, RewritingAKeyWhenTheIndexIsFullStillGrowsIt)
 {
-    CYdf f(path.c_str(), 2, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 2, OPEN_ALWAYS, kRW);
     char key[4];
     for (int i = 0; i < 1024; ++i) {
         key[0] = char('A' + i / 676 % 26), key[1] = char('A' + i / 26 % 26), key[2] = char('A' + i % 26), key[3] = 0;
@@ -193,7 +193,7 @@ TEST_F(YdfRecords, RewritingAKeyWhenTheIndexIsFullStillGrowsIt)
 TEST_F(YdfRecords, WithoutAFileNothingHappens)
 {
     for (const char* none : {static_cast<const char*>(nullptr), ""}) {
-        CYdf f(none, 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), none, 3, OPEN_ALWAYS, kRW);
         EXPECT_FALSE(f.IsOpen());
         f.WriteInt("a", 1);
         f.WriteString("a", "b");
@@ -210,13 +210,13 @@ TEST_F(YdfRecords, WithoutAFileNothingHappens)
 TEST_F(YdfRecords, DeletingAndClosingWithoutGrowthKeepsTheFileLength)
 {
     {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         f.WriteString("a", "first");
         f.WriteString("b", "second");
     }
     int64_t size = int64_t(ReadAll(path).size());
     {
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
         EXPECT_TRUE(f.DeleteData("a"));
         f.Close();
     }
@@ -228,7 +228,7 @@ TEST_F(YdfRecords, DeletingAndClosingWithoutGrowthKeepsTheFileLength)
 
 TEST_F(YdfRecords, HashKeyIgnoresLetterCaseAndIsVirtual)
 {
-    CYdf f(nullptr, 3, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), nullptr, 3, OPEN_ALWAYS, kRW);
     EXPECT_EQ(f.HashKey("abc"), 4425091);
     EXPECT_EQ(f.HashKey("ABC"), 4425091);
     EXPECT_EQ(f.HashKey("\xE9"), f.HashKey("\xC9"));
@@ -236,13 +236,13 @@ TEST_F(YdfRecords, HashKeyIgnoresLetterCaseAndIsVirtual)
         using CYdf::CYdf;
         using CYdf::HashKey;
         int32_t HashKey(const void* d, int32_t n) override { return 2 * CYdf::HashKey(d, n); }
-    } g(nullptr, 3, OPEN_ALWAYS, kRW);
+    } g(tbfile::RealFiles(), nullptr, 3, OPEN_ALWAYS, kRW);
     EXPECT_EQ(g.HashKey("abc"), 2 * 4425091);  // the text form goes through the byte form
 }
 
 TEST_F(YdfRecords, PublicCompactRemovesDeadSpaceAndKeepsTheFileOpen)
 {
-    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
     f.WriteData("a", Filled(100, 1).data(), 100);
     f.WriteData("a", Filled(200, 2).data(), 200);
     f.WriteData("b", Filled(50, 3).data(), 50);
@@ -253,7 +253,7 @@ TEST_F(YdfRecords, PublicCompactRemovesDeadSpaceAndKeepsTheFileOpen)
     EXPECT_EQ(f.ReadData("a", buf.data(), 200), 200);
     EXPECT_EQ(buf[199], 2);
     f.Close();
-    CYdf g(path.c_str(), 3, OPEN_EXISTING, kRW);
+    CYdf g(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
     EXPECT_EQ(g.EntryCount(), 3);
     EXPECT_EQ(g.ReadData("b", buf.data(), 200), 50);
     EXPECT_EQ(buf[0], 3);

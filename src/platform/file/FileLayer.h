@@ -134,6 +134,8 @@ int32_t FromErrno(int err);
 bool IsTempName(const std::string& name, const std::string& prefix, uint64_t inode);
 // What path names, a symbolic link followed (nothing for a link that points nowhere).
 PathInfo InspectFollowed(FileLayer& files, const std::string& path);
+// The id of the running process, to tell "held by this program" from another.
+int ThisProcessId();
 // The folder part of a path ("." for a bare name, "/" for the root).
 std::string FolderOf(const std::string& path);
 

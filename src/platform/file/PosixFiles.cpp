@@ -639,6 +639,11 @@ PathInfo InspectFollowed(FileLayer& files, const std::string& path)
     return info;
 }
 
+int ThisProcessId()
+{
+    return int(getpid());
+}
+
 std::string FolderOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');

@@ -83,8 +83,8 @@ std::optional<std::string> ReplaceWhole(const std::string& path, std::string_vie
 
 }  // namespace
 
-std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode,
-                                          bool* begun, FileLayer& files)
+std::optional<std::string> WriteFileWhole(FileLayer& files, const std::string& path, std::string_view bytes,
+                                          unsigned newMode, bool* begun)
 {
     return ReplaceWhole(path, bytes, newMode, begun, files, true);
 }
