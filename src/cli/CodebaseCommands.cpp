@@ -428,7 +428,7 @@ int CmdRekey(tbfile::FileLayer& files, const Args& args)
 
     // Every file is read again and checked before the first is written: a
     // GUID changed in some of its files and not in others breaks the tree.
-    const tbcode::PreparedRewrite prepared = tbcode::PrepareRewrite(census, plan, limits);
+    const tbcode::PreparedRewrite prepared = tbcode::PrepareRewrite(files, census, plan, limits);
     for (const tbcode::SkippedPath& f : prepared.refused)
         Complain(f.path + " " + f.why);
     if (dryRun) {

@@ -42,14 +42,15 @@ std::size_t CharacterColumn(std::string_view text, std::size_t offset, std::size
 
 // Reads and scans the files on up to four threads, each taking the next file
 // not yet taken; the results keep the walk's order.
-std::vector<ScannedFile> ScanFiles(const std::vector<std::string>& files, const CensusOptions& options)
+std::vector<ScannedFile> ScanFiles(tbfile::FileLayer& layer, const std::vector<std::string>& files,
+                                   const CensusOptions& options)
 {
     std::vector<ScannedFile> scanned(files.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < files.size();) {
             ScannedFile& s = scanned[i];
-            TreeText read = ReadTreeFile(files[i], options.limits);
+            TreeText read = ReadTreeFile(layer, files[i], options.limits);
             if (!read.skipped.empty()) {
                 s.skipped = std::move(read.skipped);
                 s.error = read.error;
@@ -164,7 +165,7 @@ GuidCensus TakeCensus(tbfile::FileLayer& layer, const std::vector<std::string>& 
         TreeFiles(layer, paths, [&](const SkippedPath& skipped) { census.skipped.push_back(skipped); });
     if (options.excluded)
         files.erase(std::remove_if(files.begin(), files.end(), options.excluded), files.end());
-    std::vector<ScannedFile> scanned = ScanFiles(files, options);
+    std::vector<ScannedFile> scanned = ScanFiles(layer, files, options);
     std::size_t hits = 0;
     for (const ScannedFile& s : scanned)
         hits += s.hits.size();

@@ -101,7 +101,7 @@ struct PreparedRewrite {
 };
 
 // Reads the files of the plan again and makes their new texts; writes nothing.
-PreparedRewrite PrepareRewrite(const GuidCensus& census, const RekeyPlan& plan, const TreeLimits& limits = {});
+PreparedRewrite PrepareRewrite(tbfile::FileLayer& files, const GuidCensus& census, const RekeyPlan& plan, const TreeLimits& limits = {});
 
 // Writes the prepared files (none of them refused). A file that changes
 // between the two steps is still left alone and reported.

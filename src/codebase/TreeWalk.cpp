@@ -190,11 +190,11 @@ bool LooksBinary(std::string_view contents)
     return std::memchr(contents.data(), 0, std::min(contents.size(), kBinaryProbe)) != nullptr;
 }
 
-TreeText ReadTreeFile(const std::string& path, const TreeLimits& limits)
+TreeText ReadTreeFile(tbfile::FileLayer& files, const std::string& path, const TreeLimits& limits)
 {
     TreeText read;
     tbfile::TreeFileReader file;
-    if (const int32_t code = file.Open(path)) {
+    if (const int32_t code = file.Open(files, path)) {
         read.skipped = "cannot be read: " + tbfile::ErrorText(code);
         read.error = true;
         return read;
@@ -272,7 +272,7 @@ void WalkTree(tbfile::FileLayer& files, const std::vector<std::string>& paths, c
               const TreeLimits& limits)
 {
     for (const std::string& path : TreeFiles(files, paths, visitor.skipped)) {
-        const TreeText read = ReadTreeFile(path, limits);
+        const TreeText read = ReadTreeFile(files, path, limits);
         if (!read.skipped.empty()) {
             if (visitor.skipped)
                 visitor.skipped({path, read.skipped, read.error});

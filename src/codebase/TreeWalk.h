@@ -64,7 +64,7 @@ struct TreeText {
     TextEncoding encoding = TextEncoding::Utf8;
     tbfile::FileStamp stamp; // the file as it was read
 };
-TreeText ReadTreeFile(const std::string& path, const TreeLimits& limits = {});
+TreeText ReadTreeFile(tbfile::FileLayer& files, const std::string& path, const TreeLimits& limits = {});
 
 // Writes newText back in the file's own encoding, replacing the file
 // atomically only if it is unchanged since it was read; keeps mode, owner,

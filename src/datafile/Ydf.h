@@ -119,7 +119,8 @@ private:
     void RemoveStaleTemps();
     void CutUnnamedTail();
     void Note(const std::string& text) const;
-    [[noreturn]] void ThrowOpenFailure(const std::string& name, int32_t code, int holder);
+    // sysErrno: the system's own error behind code, whose words the message takes.
+    [[noreturn]] void ThrowOpenFailure(const std::string& name, int32_t code, int holder, int sysErrno = 0);
     // Another program holds the file (or its index) and did not let go in time.
     [[noreturn]] void ThrowInUse(int32_t code, int holder);
     std::string HolderText(int holder) const;

@@ -1,4 +1,5 @@
 // The instance handle in the per-user settings.
+#include "platform/file/FileLayer.h"
 #include "MessageBoxAnswer.h"
 #include "app/Utils.h"
 #include "app/formMain.h"
@@ -92,7 +93,7 @@ TEST_F(InstanceHandle, UnwritableSettingsAreReported)
 
 TEST_F(InstanceHandle, MainWindowRecordsItsHandle)
 {
-    TfrmMain w;
+    TfrmMain w(tbfile::RealFiles());
     EXPECT_EQ(ReadInstanceHandle(), WindowHandle(&w));
 }
 

@@ -1,4 +1,5 @@
 // The main window driven as a user drives it: commands, formats, clipboard, hints.
+#include "platform/file/FileLayer.h"
 #include "MessageBoxAnswer.h"
 #include "ModalAnswer.h"
 #include "UserFolders.h"

@@ -1,5 +1,6 @@
 // The printed report, printed to a PDF file and read back as words with their
 // positions on the page.
+#include "platform/file/FileLayer.h"
 #include "app/Guidprinter.h"
 #include "ModalAnswer.h"
 

@@ -1,5 +1,6 @@
 // Printing the report into a file: a file that cannot be written is reported,
 // and the print dialog offers only what the report honours.
+#include "platform/file/FileLayer.h"
 #include "app/CheckedPrintFile.h"
 #include "app/Guidprinter.h"
 #include "SmallDisk.h"

@@ -1,4 +1,5 @@
 // How the program starts when something it needs is missing: no display, no help.
+#include "platform/file/FileLayer.h"
 #include "MessageBoxAnswer.h"
 #include "UserFolders.h"
 #include "app/ExePaths.h"

@@ -1,5 +1,6 @@
 // A request to end the program (SIGTERM, SIGINT, SIGHUP) closes it as the user
 // would, so nothing stored in the run is lost.
+#include "platform/file/FileLayer.h"
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"

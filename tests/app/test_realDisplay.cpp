@@ -4,6 +4,7 @@
 // program is started, and restored bounds keep the frame on the screen.
 // Without a window manager nothing activates windows or hands focus on: the
 // window still clears its design text, and gets the focus back after a box.
+#include "platform/file/FileLayer.h"
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"

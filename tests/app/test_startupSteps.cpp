@@ -1,5 +1,6 @@
 // The window's creation runs step by step: a step that fails is reported on
 // its own and keeps only the steps that need it from running.
+#include "platform/file/FileLayer.h"
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"

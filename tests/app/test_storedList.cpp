@@ -855,7 +855,7 @@ TEST(KilledAfterStore, DISABLED_StoresAndIsKilled)
     if (data.isEmpty())
         GTEST_SKIP() << "only run by another test";
     qputenv("XDG_DATA_HOME", data);
-    TfrmMain w;
+    TfrmMain w(tbfile::RealFiles());
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

@@ -1,6 +1,7 @@
 // Window positions and sizes kept in the store file come back limited to the
 // screen: a record written on a larger screen, or a damaged one, never puts a
 // window out of reach or makes it larger than the screen.
+#include "platform/file/FileLayer.h"
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"

@@ -265,7 +265,10 @@ TEST_F(YdfOpen, AnythingButARegularFileIsRefusedAtOnce)
         EXPECT_EQ(CodeOf([&] { CYdf f(tbfile::RealFiles(), path.c_str(), 3, disposition, kRW); }), 5);
         EXPECT_EQ(CodeOf([&] { CYdf f(tbfile::RealFiles(), path.c_str(), 3, disposition, int32_t(GENERIC_READ)); }), 5);
     }
-    EXPECT_EQ(CodeOf([&] { CYdf f(tbfile::RealFiles(), dir.Path().c_str(), 3, OPEN_ALWAYS, kRW); }), 5);
+    // A folder keeps the number the data file gives it, and says what it is.
+    std::string text;
+    EXPECT_EQ(CodeOf([&] { CYdf f(tbfile::RealFiles(), dir.Path().c_str(), 3, OPEN_ALWAYS, kRW); }, &text), 5);
+    EXPECT_EQ(text, "Is a directory.");
 }
 
 TEST_F(YdfOpen, StaleTemporaryFilesOfTheFileGoWhenItIsNextOpenedForWriting)

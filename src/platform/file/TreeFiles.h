@@ -26,47 +26,24 @@ Result<std::string> ReadRegularFile(const std::string& path);
 // The same through symbolic links (configuration files are often links).
 Result<std::string> ReadFileFollowingLinks(const std::string& path);
 
-// What a file was when it was read: which file, its size and times (a write
-// moves the change time on, even one that keeps the size and the
-// modification time), and what a copy of it must keep.
-struct FileStamp {
-    uint64_t device = 0;
-    uint64_t inode = 0;
-    int64_t size = 0;
-    int64_t modifiedNs = 0;
-    int64_t changedNs = 0;
-    unsigned mode = 0; // permission bits, set-id and sticky bits included
-    uint32_t owner = 0;
-    uint32_t group = 0;
-    uint64_t links = 0;
-    // Whether the same file has not been written since (its times, size and
-    // identity unchanged).
-    bool SameAs(const FileStamp& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
-    }
-};
-
-// A regular file opened for reading, never through a symbolic link; closed
-// when the object goes.
+// A regular file opened for reading through a file layer (OpenTreeFile),
+// read a block at a time; closed when the object goes.
 class TreeFileReader {
 public:
     TreeFileReader() = default;
     TreeFileReader(const TreeFileReader&) = delete;
     TreeFileReader& operator=(const TreeFileReader&) = delete;
-    ~TreeFileReader();
 
     // 0, or why the file cannot be read (a link or anything not a regular
     // file is refused with error 5).
-    int32_t Open(const std::string& path);
+    int32_t Open(FileLayer& files, const std::string& path);
     const FileStamp& Stamp() const { return FStamp; }
     // Appends up to `count` bytes from where the last read ended to `out`;
     // the bytes added (0 at the end of the file), or the error.
     IoResult ReadMore(std::string& out, std::size_t count);
 
 private:
-    int FFd = -1;
+    std::unique_ptr<File> FFile;
     uint64_t FOffset = 0; // where the next read starts
     FileStamp FStamp;
 };
