@@ -67,7 +67,7 @@ double DataFileWorkload(const std::string& path, const std::vector<std::string>&
     std::filesystem::remove(path);
     auto start = Clock::now();
     {
-        CYdf f(path.c_str(), 4, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
+        CYdf f(tbfile::RealFiles(), path.c_str(), 4, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
         for (size_t i = 0; i < keys.size(); ++i) {
             auto r = Record(i);
             f.WriteData(keys[i].c_str(), r.data(), 348);
@@ -176,7 +176,7 @@ void CompactionAgainstCopy(const std::string& folder, int n)
     for (int r = 0; r < 3; ++r) {
         std::filesystem::remove(path);
         {
-            CYdf f(path.c_str(), 4, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
+            CYdf f(tbfile::RealFiles(), path.c_str(), 4, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
             for (size_t i = 0; i < keys.size(); ++i) {
                 auto rec = Record(i);
                 f.WriteData(keys[i].c_str(), rec.data(), 348);
@@ -184,13 +184,13 @@ void CompactionAgainstCopy(const std::string& folder, int n)
             f.Close();
         }
         {
-            CYdf f(path.c_str(), 4, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
+            CYdf f(tbfile::RealFiles(), path.c_str(), 4, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
             for (size_t i = 0; i < keys.size(); i += 3)
                 f.DeleteData(keys[i].c_str());
             f.Close();  // a third dead: no compaction yet
         }
         size = double(std::filesystem::file_size(path));
-        CYdf f(path.c_str(), 4, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
+        CYdf f(tbfile::RealFiles(), path.c_str(), 4, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
         auto start = Clock::now();
         f.Compact();
         compact = std::min(compact, Seconds(start));

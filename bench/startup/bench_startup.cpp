@@ -53,7 +53,7 @@ void WriteStore(const QString& folder, int count)
 {
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    TGuidDataFile file((folder + "/StoredGuids.ydf").toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), (folder + "/StoredGuids.ydf").toLocal8Bit().constData());
     TStoredGuid record;
     for (int i = 1; i <= count; ++i) {
         char key[8], guid[40], description[48];

@@ -1,6 +1,7 @@
 // The program's start as its entry makes it (single-instance lock, quit
 // signals, instance server, main window), until the window is exposed, painted
 // and its list filled; then the closing steps, timed on their own.
+#include "platform/file/FileLayer.h"
 #include "app/DesignFonts.h"
 #include "app/EntryModel.h"
 #include "app/QuitRequests.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
     QuitRequests quitRequests(&quitSignals);
     InstanceServer server;
     server.Listen();
-    TfrmMain window;
+    TfrmMain window(tbfile::RealFiles());
     if (!quitRequests.SetWindow(&window))
         return 1;
     window.show();

@@ -19,7 +19,7 @@ bool IsCompletePdf(const QByteArray& bytes)
 // temporary file, a flush, a rename) when it is a file or nothing; straight
 // to it when the target is a device such as /dev/full or a pipe, with every
 // write checked.
-bool WriteWhole(const QString& path, const QByteArray& bytes, QString& failure)
+bool WriteWhole(tbfile::FileLayer& files, const QString& path, const QByteArray& bytes, QString& failure)
 {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile() && !target.isSymLink()) {
@@ -34,7 +34,7 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString& failure)
         file.close();
         return written;
     }
-    if (const auto why = tbfile::WriteFileWhole(QFile::encodeName(path).toStdString(),
+    if (const auto why = tbfile::WriteFileWhole(files, QFile::encodeName(path).toStdString(),
                                                 std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
         failure = QString::fromLocal8Bit(why->c_str());
         return false;
@@ -44,7 +44,7 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString& failure)
 
 } // namespace
 
-bool PrintThroughCheckedFile(QPrinter& printer, const std::function<bool(QPrinter*)>& print, QString& failure)
+bool PrintThroughCheckedFile(tbfile::FileLayer& files, QPrinter& printer, const std::function<bool(QPrinter*)>& print, QString& failure)
 {
     const QString chosen = printer.outputFileName();
     QTemporaryDir scratch;
@@ -65,5 +65,5 @@ bool PrintThroughCheckedFile(QPrinter& printer, const std::function<bool(QPrinte
         failure = QStringLiteral("The document could not be made in full.");
         return false;
     }
-    return WriteWhole(chosen, bytes, failure);
+    return WriteWhole(files, chosen, bytes, failure);
 }

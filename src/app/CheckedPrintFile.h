@@ -8,8 +8,12 @@
 #include <functional>
 
 class QPrinter;
+namespace tbfile {
+class FileLayer;
+}
 
-// Runs `print` on `printer`, whose output file name is the user's choice.
+// Runs `print` on `printer`, whose output file name is the user's choice;
+// the chosen file is written through `files`.
 // Returns true when the whole document reached that file; otherwise false
 // with `failure` saying why. The printer's output file name is restored.
-bool PrintThroughCheckedFile(QPrinter& printer, const std::function<bool(QPrinter*)>& print, QString& failure);
+bool PrintThroughCheckedFile(tbfile::FileLayer& files, QPrinter& printer, const std::function<bool(QPrinter*)>& print, QString& failure);

@@ -184,7 +184,7 @@ bool PrintStoredGuids(const tbstore::StoredEntries& entries, QPrinter* printer)
     return ok && printer->printerState() != QPrinter::Error;
 }
 
-void PrintStoredGuidsWithDialog(QWidget* owner, const tbstore::StoredEntries& entries)
+void PrintStoredGuidsWithDialog(tbfile::FileLayer& files, QWidget* owner, const tbstore::StoredEntries& entries)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, owner);
@@ -193,7 +193,7 @@ void PrintStoredGuidsWithDialog(QWidget* owner, const tbstore::StoredEntries& en
         return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         QString failure;
-        if (!PrintThroughCheckedFile(printer, [&entries](QPrinter* p) { return PrintStoredGuids(entries, p); },
+        if (!PrintThroughCheckedFile(files, printer, [&entries](QPrinter* p) { return PrintStoredGuids(entries, p); },
                                      failure))
             ShowException(owner, QStringLiteral("The report could not be written to %1.\n\n%2")
                                      .arg(printer.outputFileName(), failure));

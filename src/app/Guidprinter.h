@@ -5,6 +5,9 @@ class QFont;
 class QPrintDialog;
 class QPrinter;
 class QWidget;
+namespace tbfile {
+class FileLayer;
+}
 
 // The printed report of the stored list: a title with the page number, column
 // headings with a rule under them, then one row per entry (ID, GUID,
@@ -18,7 +21,7 @@ bool PrintStoredGuids(const tbstore::StoredEntries& entries, QPrinter* printer);
 // The menu command: asks for the printer and the number of copies in the print
 // dialog, then prints. Cancel prints nothing; a printer failure is shown in the
 // application's exception display.
-void PrintStoredGuidsWithDialog(QWidget* owner, const tbstore::StoredEntries& entries);
+void PrintStoredGuidsWithDialog(tbfile::FileLayer& files, QWidget* owner, const tbstore::StoredEntries& entries);
 
 // Sets up the print dialog for the report: printer, copies and printing to a
 // file; no page range, collation or reverse order, which the report ignores.

@@ -81,8 +81,8 @@ QString WithTxtExtension(const QString& fileName)
 
 } // namespace
 
-TdlgReportFile::TdlgReportFile(QWidget* owner)
-    : QDialog(owner)
+TdlgReportFile::TdlgReportFile(tbfile::FileLayer& files, QWidget* owner)
+    : QDialog(owner), FFiles(files)
 {
     setObjectName(QStringLiteral("dlgReportFile"));
     setWindowTitle(QStringLiteral("Tallybox"));
@@ -270,7 +270,7 @@ void TdlgReportFile::WriteReport()
                              QString::fromStdString(e.description)));
     // Replaced whole or not at all: a full disk leaves the old report as it was.
     bool begun = false;
-    if (tbfile::WriteFileWhole(ebxReportFileName->text().toStdString(), std::string_view(text.constData(), text.size()),
+    if (tbfile::WriteFileWhole(FFiles, ebxReportFileName->text().toStdString(), std::string_view(text.constData(), text.size()),
                                0666, &begun))
         ReportFailure(begun ? QStringLiteral("Failed writing data to report file.   ")
                             : QStringLiteral("Failed to create report file.   "));

@@ -13,6 +13,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+namespace tbfile {
+class FileLayer;
+}
 
 // The "Save to File" dialog: takes a file name and writes the stored list into
 // it as a plain-text table. Its position and the last file name are kept in
@@ -20,7 +23,8 @@ class QToolButton;
 class TdlgReportFile : public QDialog {
     Q_OBJECT
 public:
-    explicit TdlgReportFile(QWidget* owner = nullptr);
+    // files: the layer the report file is written through.
+    explicit TdlgReportFile(tbfile::FileLayer& files, QWidget* owner = nullptr);
 
     // The main window's store file (for the two settings) and its stored
     // entries in list order (the report's content). Neither is owned; either
@@ -55,6 +59,7 @@ private:
     int LabelOverhang() const;
     void ReportFailure(const QString& message);
 
+    tbfile::FileLayer& FFiles;
     tbstore::StoreSession* FStore = nullptr;
     const tbstore::StoredEntries* FEntries = nullptr;
 };

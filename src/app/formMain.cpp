@@ -129,7 +129,7 @@ int WidthShowingEveryItem(const QComboBox* combo, int trialWidth)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(tbfile::FileLayer& files, QWidget* parent) : QMainWindow(parent), FFiles(files)
 {
     setObjectName(QStringLiteral("frmMain"));
     // Two loads run beside the building of the widgets until they are needed:
@@ -484,15 +484,6 @@ bool TfrmMain::CreationStep(const std::function<void()>& step)
     return false;
 }
 
-namespace {
-tbfile::FileLayer* g_storeFiles = nullptr;
-} // namespace
-
-void TfrmMain::UseStoreFiles(tbfile::FileLayer* files)
-{
-    g_storeFiles = files;
-}
-
 void TfrmMain::StartOpeningStoreFile()
 {
     const QString program = QString::fromStdString(ProgramFile());
@@ -501,17 +492,16 @@ void TfrmMain::StartOpeningStoreFile()
     // In a folder named after the program in the user's application-data
     // folder, or beside the program when that is unknown.
     const tbstore::StoreLocation location =
-        tbstore::DefaultStoreLocation(ExeBaseName.toStdString(), ExePath.toStdString());
+        tbstore::DefaultStoreLocation(FFiles, ExeBaseName.toStdString(), ExePath.toStdString());
     DataFilePath = QString::fromStdString(location.path);
     // Opening reads the whole index (100 000 entries take tens of
     // milliseconds): it runs beside the building of the widgets, which use
     // neither the store nor the data file library until OpenStoreFile takes
     // its outcome, at its place among the creation steps.
     tbstore::OpenOptions options;
-    options.files = g_storeFiles;
     options.lockWaitMs = StoreWaitMs;
-    FOpening = std::async(std::launch::async, [location, options] {
-        return std::make_unique<tbstore::StoreSession>(location, tbstore::Access::Write, options);
+    FOpening = std::async(std::launch::async, [&files = FFiles, location, options] {
+        return std::make_unique<tbstore::StoreSession>(files, location, tbstore::Access::Write, options);
     });
 }
 
@@ -716,7 +706,7 @@ bool TfrmMain::ExportList()
     }
     // Stored GUIDs are the user's alone, as in the store file.
     constexpr unsigned kPrivate = 0600;
-    if (const auto failure = tbfile::WriteFileWhole(chosen->toStdString(), bytes, kPrivate)) {
+    if (const auto failure = tbfile::WriteFileWhole(FFiles, chosen->toStdString(), bytes, kPrivate)) {
         ShowException(this, QStringLiteral("The list could not be exported.\n\n%1\n\n%2")
                                 .arg(*chosen, QString::fromLocal8Bit(failure->c_str())));
         return false;
@@ -1084,7 +1074,7 @@ void TfrmMain::mnuExitClick()
 void TfrmMain::mnuTextFileClick()
 {
     try {
-        dlgReportFile = new TdlgReportFile(this);
+        dlgReportFile = new TdlgReportFile(FFiles, this);
         const tbstore::StoredEntries entries = FEntries->Entries();
         dlgReportFile->SetSource(FDataFile.get(), &entries);
         RunModal(dlgReportFile);
@@ -1098,7 +1088,7 @@ void TfrmMain::mnuTextFileClick()
 void TfrmMain::mnuPrintClick()
 {
     try {
-        PrintStoredGuidsWithDialog(this, FEntries->Entries());
+        PrintStoredGuidsWithDialog(FFiles, this, FEntries->Entries());
     } catch (...) {
         ShowCurrentException(this); // a record that cannot be read: no report with empty rows
     }

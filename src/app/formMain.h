@@ -38,12 +38,10 @@ class StoreSession;
 class TfrmMain : public QMainWindow, public StoreDialogOwner {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // files: the layer the store file and every file the window writes go
+    // through (tests pass one that fails).
+    explicit TfrmMain(tbfile::FileLayer& files, QWidget* parent = nullptr);
     ~TfrmMain() override;
-
-    // The file layer that windows created from now on open their store file
-    // through; null (the default): the real one. Tests pass one that fails.
-    static void UseStoreFiles(tbfile::FileLayer* files);
 
     // The current GUID in plain form (dashed 8-4-4-4-12, or bare hex digits when the
     // source did not hold exactly 32); empty when there is none.
@@ -198,6 +196,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    tbfile::FileLayer& FFiles;
     void BuildActions();
     void BuildMenus();
     void BuildToolBar();

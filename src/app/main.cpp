@@ -7,6 +7,7 @@
 #include "app/formMain.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
+#include "platform/file/FileLayer.h"
 #include "platform/file/StandardFiles.h"
 #include "Version.h"
 
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
     try {
         InstanceServer server;
         server.Listen();
-        TfrmMain frmMain;
+        TfrmMain frmMain(tbfile::RealFiles());
         if (!quitRequests.SetWindow(&frmMain))
             return 0; // asked to end while the window was being created; it is closed
         // Every normal end saves the stored GUIDs: the window's own close (Exit,

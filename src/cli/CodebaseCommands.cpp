@@ -48,10 +48,10 @@ tbcode::TreeLimits ReadLimits(const ParsedArgs& parsed)
 }
 
 // Each of the files and folders to walk must be there.
-std::vector<std::string> CheckedPaths(std::vector<std::string> paths)
+std::vector<std::string> CheckedPaths(tbfile::FileLayer& files, std::vector<std::string> paths)
 {
     for (const std::string& path : paths)
-        if (!tbfile::RealFiles().Inspect(path).exists())
+        if (!files.Inspect(path).exists())
             throw CommandFailure{Quoted(path) + ": no such file or folder", kExitError};
     return paths;
 }
@@ -81,15 +81,15 @@ ScanFormat ChosenFormat(const ParsedArgs& parsed)
     throw UsageError{"unknown format " + Quoted(*named) + " (text, json, jsonl, sarif, github)"};
 }
 
-tbcode::ScanConfig ChosenConfig(const ParsedArgs& parsed, const std::string& start)
+tbcode::ScanConfig ChosenConfig(tbfile::FileLayer& files, const ParsedArgs& parsed, const std::string& start)
 {
     if (parsed.Has("no-config"))
         return {};
     std::optional<std::string> file = parsed.Value("config");
-    if (file && !tbfile::RealFiles().Inspect(*file).exists())
+    if (file && !files.Inspect(*file).exists())
         throw CommandFailure{"the settings file " + Quoted(*file) + " is not there", kExitError};
     if (!file)
-        file = tbcode::FindScanConfig(start);
+        file = tbcode::FindScanConfig(files, start);
     if (!file)
         return {};
     try {
@@ -101,7 +101,7 @@ tbcode::ScanConfig ChosenConfig(const ParsedArgs& parsed, const std::string& sta
 }
 
 // --baseline FILE, else the settings file's baseline (relative to its folder).
-std::optional<std::vector<tbcode::BaselineEntry>> ChosenBaseline(const ParsedArgs& parsed,
+std::optional<std::vector<tbcode::BaselineEntry>> ChosenBaseline(tbfile::FileLayer& files, const ParsedArgs& parsed,
                                                                  const tbcode::ScanConfig& config)
 {
     std::optional<std::string> file = parsed.Value("baseline");
@@ -109,7 +109,7 @@ std::optional<std::vector<tbcode::BaselineEntry>> ChosenBaseline(const ParsedArg
         file = (std::filesystem::path(config.folder) / *config.baseline).lexically_normal().string();
     if (!file)
         return std::nullopt;
-    if (!tbfile::RealFiles().Inspect(*file).exists())
+    if (!files.Inspect(*file).exists())
         throw CommandFailure{"the baseline " + Quoted(*file) + " is not there (scan --write-baseline " + *file +
                                  " makes it)",
                              kExitError};
@@ -204,14 +204,14 @@ std::vector<std::string> GuidOptions(const ParsedArgs& parsed, const std::string
 
 // A new mapping file in the user's state folder: never inside the tree that
 // is rewritten, and not over an earlier one.
-std::string DefaultMapPath()
+std::string DefaultMapPath(tbfile::FileLayer& files)
 {
     const std::string folder = StateSubfolder("tallybox");
     if (folder.empty())
         throw CommandFailure{"the state folder is unknown (no HOME); name a mapping file with --map FILE; nothing "
                              "was changed",
                              kExitError};
-    if (tbfile::MakePrivateFolders(folder) != 0)
+    if (tbfile::MakePrivateFolders(folder, files) != 0)
         throw CommandFailure{"cannot make the folder " + folder + "; name a mapping file with --map FILE; nothing "
                                                                    "was changed",
                              kExitError};
@@ -221,19 +221,19 @@ std::string DefaultMapPath()
     for (int n = 1;; ++n) {
         const std::string path =
             folder + "/rekey-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".map";
-        if (!tbfile::RealFiles().Inspect(path).exists())
+        if (!files.Inspect(path).exists())
             return path;
     }
 }
 
-void WriteMappingFile(const std::string& path, const tbcode::MappingFile& map)
+void WriteMappingFile(tbfile::FileLayer& files, const std::string& path, const tbcode::MappingFile& map)
 {
-    if (tbfile::RealFiles().Inspect(path).exists())
+    if (files.Inspect(path).exists())
         throw CommandFailure{path + " already exists; name another mapping file with --map FILE; nothing was "
                                     "changed",
                              kExitError};
     // Written and flushed before the first file changes.
-    if (const auto why = tbfile::WriteFileWhole(path, tbcode::MappingText(map), 0600))
+    if (const auto why = tbfile::WriteFileWhole(files, path, tbcode::MappingText(map), 0600))
         throw CommandFailure{"cannot write the mapping file " + path + ": " + *why + "; nothing was changed",
                              kExitError};
 }
@@ -275,7 +275,7 @@ void ShowPlan(const tbcode::GuidCensus& census, const tbcode::RekeyPlan& plan)
     }
 }
 
-int Undo(const ParsedArgs& parsed, const std::vector<std::string>& paths, const std::string& mapFile, bool dryRun,
+int Undo(tbfile::FileLayer& files, const ParsedArgs& parsed, const std::vector<std::string>& paths, const std::string& mapFile, bool dryRun,
          const tbcode::TreeLimits& limits)
 {
     if (parsed.Has("map") || parsed.Has("keep") || parsed.Has("only"))
@@ -286,25 +286,25 @@ int Undo(const ParsedArgs& parsed, const std::vector<std::string>& paths, const 
     } catch (const std::runtime_error& e) {
         throw CommandFailure{mapFile + " is no rekey mapping file: " + e.what(), kExitError};
     }
-    return ReportRewrite(tbcode::UndoMapping(paths, map, dryRun, limits), dryRun);
+    return ReportRewrite(tbcode::UndoMapping(files, paths, map, dryRun, limits), dryRun);
 }
 
 } // namespace
 
-int CmdScan(const Args& args)
+int CmdScan(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("scan"));
     std::vector<std::string> paths = parsed.Operands();
     if (paths.empty())
         paths.push_back(".");
-    paths = CheckedPaths(paths);
+    paths = CheckedPaths(files, paths);
     const ScanFormat format = ChosenFormat(parsed);
     if (parsed.Has("staged") && parsed.Has("since"))
         throw UsageError{"--staged and --since exclude each other"};
     if (parsed.Has("config") && parsed.Has("no-config"))
         throw UsageError{"--config and --no-config exclude each other"};
 
-    const tbcode::ScanConfig config = ChosenConfig(parsed, paths.front());
+    const tbcode::ScanConfig config = ChosenConfig(files, parsed, paths.front());
     tbcode::CensusOptions options;
     options.bare = parsed.Has("bare") || config.bare.value_or(false);
     // The command line's limit, else the settings', else the default.
@@ -322,16 +322,16 @@ int CmdScan(const Args& args)
             return it == allowed.end() ? std::nullopt : std::optional<std::string>(it->second);
         };
 
-    GuidNamer namer(NamingStore(parsed));
-    const tbcode::GuidCensus census = tbcode::TakeCensus(paths, options, namer.Lookup());
+    GuidNamer namer(files, NamingStore(files, parsed));
+    const tbcode::GuidCensus census = tbcode::TakeCensus(files, paths, options, namer.Lookup());
 
-    const std::optional<std::string> repository = tbcode::RepositoryTop(paths.front());
+    const std::optional<std::string> repository = tbcode::RepositoryTop(files, paths.front());
     const std::string top = repository.value_or(std::filesystem::current_path().string());
     tbcode::ReportFilter filter;
     filter.strict = parsed.Has("strict");
     const auto writeBaseline = parsed.Value("write-baseline");
     if (!writeBaseline)
-        filter.baseline = ChosenBaseline(parsed, config);
+        filter.baseline = ChosenBaseline(files, parsed, config);
     if (parsed.Has("staged") || parsed.Has("since")) {
         if (!repository)
             throw CommandFailure{Quoted(paths.front()) + " is in no git repository; --staged and --since need one",
@@ -348,7 +348,7 @@ int CmdScan(const Args& args)
 
     if (writeBaseline) {
         const std::vector<tbcode::BaselineEntry> entries = tbcode::BaselineOf(report, filter.strict);
-        if (const auto why = tbfile::WriteFileWhole(*writeBaseline, tbcode::BaselineText(entries), 0644))
+        if (const auto why = tbfile::WriteFileWhole(files, *writeBaseline, tbcode::BaselineText(entries), 0644))
             throw CommandFailure{"cannot write the baseline " + *writeBaseline + ": " + *why, kExitError};
         Status("the baseline " + *writeBaseline + " holds " + Plural(entries.size(), "finding", "findings"));
         return kExitOk;
@@ -385,16 +385,16 @@ int CmdScan(const Args& args)
     return report.findings.empty() ? kExitOk : kExitFailed;
 }
 
-int CmdRekey(const Args& args)
+int CmdRekey(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("rekey"));
     if (parsed.Operands().empty())
         throw UsageError{"rekey needs the files and folders to rewrite; nothing was changed"};
-    const std::vector<std::string> paths = CheckedPaths(parsed.Operands());
+    const std::vector<std::string> paths = CheckedPaths(files, parsed.Operands());
     const tbcode::TreeLimits limits = ReadLimits(parsed);
     const bool dryRun = parsed.Has("dry-run");
     if (const auto undo = parsed.Value("undo"))
-        return Undo(parsed, paths, *undo, dryRun, limits);
+        return Undo(files, parsed, paths, *undo, dryRun, limits);
 
     tbcode::RekeyRequest request;
     request.paths = paths;
@@ -404,8 +404,8 @@ int CmdRekey(const Args& args)
         throw UsageError{"--map needs a file name"};
     // What the store and the name library know is kept; when they cannot
     // be read, nothing can be told safe to rekey.
-    GuidNamer namer(NamingStore(parsed));
-    const tbcode::GuidCensus census = tbcode::TakeCensus(paths, parsed.Has("bare"), namer.Lookup(), limits);
+    GuidNamer namer(files, NamingStore(files, parsed));
+    const tbcode::GuidCensus census = tbcode::TakeCensus(files, paths, parsed.Has("bare"), namer.Lookup(), limits);
     if (ReportReadErrors(census.skipped))
         throw CommandFailure{"the GUIDs of what could not be read are unknown; nothing was changed", kExitError};
     for (const tbcode::SkippedPath& s : census.skipped)
@@ -415,7 +415,7 @@ int CmdRekey(const Args& args)
 
     // Every file is read again and checked before the first is written: a
     // GUID changed in some of its files and not in others breaks the tree.
-    const tbcode::PreparedRewrite prepared = tbcode::PrepareRewrite(census, plan, limits);
+    const tbcode::PreparedRewrite prepared = tbcode::PrepareRewrite(files, census, plan, limits);
     for (const tbcode::SkippedPath& f : prepared.refused)
         Complain(f.path + " " + f.why);
     if (dryRun) {
@@ -443,8 +443,8 @@ int CmdRekey(const Args& args)
         Status("no GUID to rekey; nothing was changed");
         return kExitOk;
     }
-    const std::string mapFile = parsed.Has("map") ? *parsed.Value("map") : DefaultMapPath();
-    WriteMappingFile(mapFile, tbcode::MappingOf(census, plan));
+    const std::string mapFile = parsed.Has("map") ? *parsed.Value("map") : DefaultMapPath(files);
+    WriteMappingFile(files, mapFile, tbcode::MappingOf(census, plan));
     Status("the mapping is in " + mapFile + " (rekey --undo " + mapFile + " PATHS turns it back)");
     return ReportRewrite(tbcode::CommitRewrite(prepared), false);
 }

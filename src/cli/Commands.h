@@ -2,6 +2,10 @@
 #include <string>
 #include <vector>
 
+namespace tbfile {
+class FileLayer;
+}
+
 namespace tbcli {
 
 using Args = std::vector<std::string>;
@@ -17,25 +21,26 @@ struct CommandFailure {
     int status = kExitFailed;
 };
 
-// Each command takes its arguments (without the command name) and returns
-// the exit status; usage errors are thrown as UsageError, failures as
+// Each command takes the file layer that every file it reads or writes goes
+// through, and its arguments (without the command name); it returns the exit
+// status; usage errors are thrown as UsageError, failures as
 // CommandFailure or StoreError.
-int CmdNew(const Args& args);
-int CmdForm(const Args& args);
-int CmdSort(const Args& args);
-int CmdList(const Args& args);
-int CmdFind(const Args& args);
-int CmdShow(const Args& args);
-int CmdAdd(const Args& args);
-int CmdDelete(const Args& args);
-int CmdExport(const Args& args);
-int CmdImport(const Args& args);
-int CmdCheck(const Args& args);
-int CmdCompact(const Args& args);
-int CmdInspect(const Args& args);
-int CmdScan(const Args& args);
-int CmdRekey(const Args& args);
-int CmdNames(const Args& args);
+int CmdNew(tbfile::FileLayer& files, const Args& args);
+int CmdForm(tbfile::FileLayer& files, const Args& args);
+int CmdSort(tbfile::FileLayer& files, const Args& args);
+int CmdList(tbfile::FileLayer& files, const Args& args);
+int CmdFind(tbfile::FileLayer& files, const Args& args);
+int CmdShow(tbfile::FileLayer& files, const Args& args);
+int CmdAdd(tbfile::FileLayer& files, const Args& args);
+int CmdDelete(tbfile::FileLayer& files, const Args& args);
+int CmdExport(tbfile::FileLayer& files, const Args& args);
+int CmdImport(tbfile::FileLayer& files, const Args& args);
+int CmdCheck(tbfile::FileLayer& files, const Args& args);
+int CmdCompact(tbfile::FileLayer& files, const Args& args);
+int CmdInspect(tbfile::FileLayer& files, const Args& args);
+int CmdScan(tbfile::FileLayer& files, const Args& args);
+int CmdRekey(tbfile::FileLayer& files, const Args& args);
+int CmdNames(tbfile::FileLayer& files, const Args& args);
 
 // The --help text of a command, or of the tool for "".
 const char* HelpText(const std::string& command);

@@ -15,7 +15,7 @@ namespace tbcli {
 
 namespace {
 
-std::string FileOperand(const ParsedArgs& parsed)
+std::string FileOperand(tbfile::FileLayer& files, const ParsedArgs& parsed)
 {
     if (parsed.Operands().size() > 1)
         throw UsageError{"unexpected argument " + Quoted(parsed.Operands()[1])};
@@ -26,7 +26,7 @@ std::string FileOperand(const ParsedArgs& parsed)
     if (const auto store = parsed.Value("store"))
         return *store;
     const tbstore::StoreLocation own =
-        tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
+        tbstore::DefaultStoreLocation(files, tbstore::kWindowProgramName, tbstore::WindowProgramFolder(files));
     if (own.path.empty())
         throw CommandFailure{own.unknownWhy + "; name the file as PATH"};
     return own.path;
@@ -44,10 +44,10 @@ std::string KeyTypeText(int keyType)
 
 } // namespace
 
-int CmdCheck(const Args& args)
+int CmdCheck(tbfile::FileLayer& files, const Args& args)
 {
-    const std::string path = FileOperand(ParsedArgs::Parse(args, OptionsOf("check")));
-    const tbstore::KeyedFileFacts facts = tbstore::CheckKeyedFile(path);
+    const std::string path = FileOperand(files, ParsedArgs::Parse(args, OptionsOf("check")));
+    const tbstore::KeyedFileFacts facts = tbstore::CheckKeyedFile(files, path);
     std::string out = "file:        " + path + "\n";
     out += "key type:    " + KeyTypeText(facts.keyType) + "\n";
     out += "entries:     " + std::to_string(facts.entryCount);
@@ -62,11 +62,11 @@ int CmdCheck(const Args& args)
     return kExitOk;
 }
 
-int CmdCompact(const Args& args)
+int CmdCompact(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("compact"));
-    const std::string path = FileOperand(parsed);
-    const std::int64_t saved = tbstore::CompactKeyedFile(path, LockWaitMs(parsed));
+    const std::string path = FileOperand(files, parsed);
+    const std::int64_t saved = tbstore::CompactKeyedFile(files, path, LockWaitMs(parsed));
     Status(path + ": " + std::to_string(saved) + " bytes of dead space removed");
     return kExitOk;
 }

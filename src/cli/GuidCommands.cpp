@@ -341,7 +341,7 @@ private:
 
 } // namespace
 
-int CmdNew(const Args& args)
+int CmdNew(tbfile::FileLayer& /*files*/, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("new"));
     if (!parsed.Operands().empty())
@@ -475,7 +475,7 @@ int CmdNew(const Args& args)
     return kExitOk;
 }
 
-int CmdForm(const Args& args)
+int CmdForm(tbfile::FileLayer& /*files*/, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("form"));
     // --form v1 and v6 are no text forms: they give the other GUID of the same
@@ -526,7 +526,7 @@ int CmdForm(const Args& args)
     return kExitOk;
 }
 
-int CmdSort(const Args& args)
+int CmdSort(tbfile::FileLayer& /*files*/, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("sort"));
     const std::string orderName = parsed.Value("order").value_or("bytes");

@@ -15,12 +15,12 @@ namespace tbcli {
 
 namespace {
 
-std::unique_ptr<tbnames::NameLibrary> OpenLibrary(const std::string& path)
+std::unique_ptr<tbnames::NameLibrary> OpenLibrary(tbfile::FileLayer& files, const std::string& path)
 {
     if (path.empty())
         return nullptr;
     try {
-        return std::make_unique<tbnames::NameLibrary>(path);
+        return std::make_unique<tbnames::NameLibrary>(files, path);
     } catch (const tbnames::NameLibraryError& e) {
         throw CommandFailure{e.what(), kExitError};
     }
@@ -28,14 +28,14 @@ std::unique_ptr<tbnames::NameLibrary> OpenLibrary(const std::string& path)
 
 } // namespace
 
-std::string UserNameLibraryPath()
+std::string UserNameLibraryPath(tbfile::FileLayer& files)
 {
     const tbstore::StoreLocation own =
-        tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
+        tbstore::DefaultStoreLocation(files, tbstore::kWindowProgramName, tbstore::WindowProgramFolder(files));
     return own.folder.empty() ? std::string() : tbnames::NameLibraryPath(own.folder);
 }
 
-std::string ShippedNameLibraryPath()
+std::string ShippedNameLibraryPath(tbfile::FileLayer& files)
 {
     const std::string folder = ProgramFolder();
     if (folder.empty())
@@ -43,17 +43,17 @@ std::string ShippedNameLibraryPath()
     // bin/ of a build; /usr/bin/ -> /usr/share/tallybox/; /usr/lib/tallybox/ -> /usr/share/tallybox/.
     for (const char* place : {"", "../share/tallybox/", "../../share/tallybox/"}) {
         const std::string path = folder + place + tbnames::kShippedLibraryFileName;
-        if (tbfile::RealFiles().Inspect(path).exists())
+        if (files.Inspect(path).exists())
             return path;
     }
     return {};
 }
 
-tbstore::StoreLocation NamingStore(const ParsedArgs& parsed)
+tbstore::StoreLocation NamingStore(tbfile::FileLayer& files, const ParsedArgs& parsed)
 {
     if (parsed.Has("store"))
-        return StorePath(parsed);
-    return tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
+        return StorePath(files, parsed);
+    return tbstore::DefaultStoreLocation(files, tbstore::kWindowProgramName, tbstore::WindowProgramFolder(files));
 }
 
 std::string ShownSource(const tbnames::GuidName& name)
@@ -64,8 +64,9 @@ std::string ShownSource(const tbnames::GuidName& name)
     return name.layer + ": " + name.source;
 }
 
-GuidNamer::GuidNamer(const tbstore::StoreLocation& store)
-    : FStore(store), FLibrary(OpenLibrary(UserNameLibraryPath())), FShipped(OpenLibrary(ShippedNameLibraryPath()))
+GuidNamer::GuidNamer(tbfile::FileLayer& files, const tbstore::StoreLocation& store)
+    : FFiles(files), FStore(store), FLibrary(OpenLibrary(files, UserNameLibraryPath(files))),
+      FShipped(OpenLibrary(files, ShippedNameLibraryPath(files)))
 {
 }
 
@@ -77,8 +78,8 @@ void GuidNamer::ReadStore()
         return;
     FStoreRead = true;
     try {
-        if (!FStore.path.empty() && StoreThere(FStore)) {
-            for (const tbstore::StoredEntry& e : tbstore::StoreSession(FStore, tbstore::Access::Read).Entries()) {
+        if (!FStore.path.empty() && StoreThere(FFiles, FStore)) {
+            for (const tbstore::StoredEntry& e : tbstore::StoreSession(FFiles, FStore, tbstore::Access::Read).Entries()) {
                 const std::string name = e.description.empty() ? "(no description)" : e.description;
                 FStored.try_emplace(tbstore::GuidKey(e.guid), tbcode::KnownGuid{name, "stored under ID " + e.id, {}});
             }

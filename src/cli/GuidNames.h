@@ -16,15 +16,15 @@ namespace tbcli {
 
 // The user's name library, beside the window's own store; empty when the
 // data folder is unknown.
-std::string UserNameLibraryPath();
+std::string UserNameLibraryPath(tbfile::FileLayer& files);
 // The shipped lists: beside the program (in a build, as the help file), else
 // in share/tallybox/ of the installation it sits in; empty when there is none.
-std::string ShippedNameLibraryPath();
+std::string ShippedNameLibraryPath(tbfile::FileLayer& files);
 
 // The store whose entries name GUIDs: the one named with --store, else the
 // window's own (an empty location when the data folder is unknown: then no
 // GUID is named from a store, and the command goes on).
-tbstore::StoreLocation NamingStore(const ParsedArgs& parsed);
+tbstore::StoreLocation NamingStore(tbfile::FileLayer& files, const ParsedArgs& parsed);
 
 // A name as shown: its source says the layer when the source does not.
 std::string ShownSource(const tbnames::GuidName& name);
@@ -36,7 +36,7 @@ public:
     // damaged, fails (CommandFailure) here or at the lookup that meets it.
     // The window's own store when it cannot be read is said once and
     // names nothing, except for a census lookup (Lookup()), which fails.
-    explicit GuidNamer(const tbstore::StoreLocation& store);
+    GuidNamer(tbfile::FileLayer& files, const tbstore::StoreLocation& store);
     ~GuidNamer();
 
     // The names and sources of a GUID (32 hex digits, either case).
@@ -56,6 +56,7 @@ public:
 private:
     void ReadStore();
 
+    tbfile::FileLayer& FFiles;
     tbstore::StoreLocation FStore;
     bool FStoreRead = false;
     bool FStrict = false;

@@ -156,7 +156,7 @@ void WriteJson(tbjson::JsonStream& json, const std::string& plain, const GuidFac
 
 } // namespace
 
-int CmdInspect(const Args& args)
+int CmdInspect(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("inspect"));
     const bool json = parsed.Has("json");
@@ -180,7 +180,7 @@ int CmdInspect(const Args& args)
     if (refused)
         return kExitFailed;
 
-    GuidNamer namer(NamingStore(parsed));
+    GuidNamer namer(files, NamingStore(files, parsed));
     StreamedOut out;
     // Each GUID's object on a line of its own.
     tbjson::JsonStream jsonOut(out.Sink(), tbjson::JsonLayout{2, 1, false});

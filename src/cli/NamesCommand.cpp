@@ -39,19 +39,19 @@ std::string Counted(std::size_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string LibraryPath()
+std::string LibraryPath(tbfile::FileLayer& files)
 {
-    const std::string path = UserNameLibraryPath();
+    const std::string path = UserNameLibraryPath(files);
     if (path.empty())
-        throw CommandFailure{tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder())
+        throw CommandFailure{tbstore::DefaultStoreLocation(files, tbstore::kWindowProgramName, tbstore::WindowProgramFolder(files))
                                  .unknownWhy};
     return path;
 }
 
-std::vector<GuidName> ReadLibrary(const std::string& path)
+std::vector<GuidName> ReadLibrary(tbfile::FileLayer& files, const std::string& path)
 {
     try {
-        return tbnames::ReadNameLibrary(path);
+        return tbnames::ReadNameLibrary(files, path);
     } catch (const tbnames::NameLibraryError& e) {
         throw CommandFailure{e.what()};
     }
@@ -148,10 +148,10 @@ Found NamesOf(const ParsedArgs& parsed, const Input& in)
     return found;
 }
 
-int Import(const ParsedArgs& parsed, GuidNamer& namer)
+int Import(tbfile::FileLayer& files, const ParsedArgs& parsed, GuidNamer& namer)
 {
-    const std::vector<std::string>& files = parsed.Operands();
-    if (files.size() < 2)
+    const std::vector<std::string>& given = parsed.Operands();
+    if (given.size() < 2)
         throw UsageError{"names import needs a FILE (or - for standard input)"};
     const auto as = parsed.Value("as");
     if (as) {
@@ -163,12 +163,12 @@ int Import(const ParsedArgs& parsed, GuidNamer& namer)
     }
     // Every input is read, and bounded, before the library is locked.
     std::vector<Input> inputs;
-    for (std::size_t i = 1; i < files.size(); ++i)
-        inputs.push_back({files[i], files[i] == "-" ? "standard input" : files[i], ReadBounded(files[i])});
+    for (std::size_t i = 1; i < given.size(); ++i)
+        inputs.push_back({given[i], given[i] == "-" ? "standard input" : given[i], ReadBounded(given[i])});
 
-    const std::string path = LibraryPath();
+    const std::string path = LibraryPath(files);
     try {
-        const tbnames::NameLibraryWriter library(path);
+        const tbnames::NameLibraryWriter library(files, path);
         std::vector<GuidName> names = library.Read();
         // What each GUID is called before this import, in any layer.
         std::unordered_map<std::string, std::set<std::string>> had;
@@ -228,7 +228,7 @@ Where FindSource(GuidNamer& namer, const std::string& source)
     return Where::Nowhere;
 }
 
-int List(const ParsedArgs& parsed, GuidNamer& namer)
+int List(tbfile::FileLayer& files, const ParsedArgs& parsed, GuidNamer& namer)
 {
     if (parsed.Operands().size() > 1)
         throw UsageError{"unexpected argument '" + parsed.Operands()[1] + "'"};
@@ -237,11 +237,11 @@ int List(const ParsedArgs& parsed, GuidNamer& namer)
         const Where where = FindSource(namer, *source);
         if (where == Where::Nowhere)
             throw CommandFailure{"no source is named " + Quoted(*source) + " (names sources lists them)"};
-        for (GuidName& n : ReadLibrary(where == Where::User ? LibraryPath() : ShippedNameLibraryPath()))
+        for (GuidName& n : ReadLibrary(files, where == Where::User ? LibraryPath(files) : ShippedNameLibraryPath(files)))
             if (n.layer == *source)
                 names.push_back(std::move(n));
     } else {
-        names = ReadLibrary(LibraryPath());
+        names = ReadLibrary(files, LibraryPath(files));
     }
     WriteOut(parsed.Has("json") ? NamesAsJson(names) : NamesAsText(names));
     return kExitOk;
@@ -250,7 +250,7 @@ int List(const ParsedArgs& parsed, GuidNamer& namer)
 // By GUID (any form) or by a part of the name, letter case ignored. A text
 // that reads as a GUID but names none is looked for among the names too: a
 // name such as IID_ITestSomethingLong reads as Base64.
-int Find(const ParsedArgs& parsed, GuidNamer& namer)
+int Find(tbfile::FileLayer& files, const ParsedArgs& parsed, GuidNamer& namer)
 {
     if (parsed.Operands().size() != 2)
         throw UsageError{parsed.Operands().size() < 2 ? "names find needs a GUID or a TEXT"
@@ -263,9 +263,9 @@ int Find(const ParsedArgs& parsed, GuidNamer& namer)
         found = namer.LibraryNames(tbcode::LowerDigits(reading.digits));
     if (found.empty()) {
         const std::string folded = FoldCase(wanted);
-        for (const std::string& path : {UserNameLibraryPath(), ShippedNameLibraryPath()})
+        for (const std::string& path : {UserNameLibraryPath(files), ShippedNameLibraryPath(files)})
             if (!path.empty())
-                for (GuidName& n : ReadLibrary(path))
+                for (GuidName& n : ReadLibrary(files, path))
                     if (FoldCase(n.name).find(folded) != std::string::npos)
                         found.push_back(std::move(n));
     }
@@ -273,7 +273,7 @@ int Find(const ParsedArgs& parsed, GuidNamer& namer)
     return found.empty() ? kExitFailed : kExitOk;
 }
 
-int Forget(const ParsedArgs& parsed, GuidNamer& namer)
+int Forget(tbfile::FileLayer& files, const ParsedArgs& parsed, GuidNamer& namer)
 {
     const auto source = parsed.Value("source");
     if (parsed.Operands().size() < 2 && !source)
@@ -289,7 +289,7 @@ int Forget(const ParsedArgs& parsed, GuidNamer& namer)
         guids.insert(tbcode::LowerDigits(reading.digits));
     }
     try {
-        const tbnames::NameLibraryWriter library(LibraryPath());
+        const tbnames::NameLibraryWriter library(files, LibraryPath(files));
         std::vector<GuidName> names = library.Read();
         std::vector<GuidName> kept;
         for (GuidName& n : names) {
@@ -308,7 +308,7 @@ int Forget(const ParsedArgs& parsed, GuidNamer& namer)
 }
 
 // The layers from the first in a GUID's names to the last.
-int Sources(const ParsedArgs& parsed, GuidNamer& namer)
+int Sources(tbfile::FileLayer&, const ParsedArgs& parsed, GuidNamer& namer)
 {
     if (parsed.Operands().size() > 1)
         throw UsageError{"unexpected argument '" + parsed.Operands()[1] + "'"};
@@ -340,19 +340,19 @@ int Sources(const ParsedArgs& parsed, GuidNamer& namer)
 
 } // namespace
 
-int CmdNames(const Args& args)
+int CmdNames(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("names"));
     if (parsed.Operands().empty())
         throw UsageError{"names needs an action: import, list, find, forget or sources"};
     const std::string& action = parsed.Operands()[0];
-    using Action = int (*)(const ParsedArgs&, GuidNamer&);
+    using Action = int (*)(tbfile::FileLayer&, const ParsedArgs&, GuidNamer&);
     static const std::pair<const char*, Action> kActions[] = {
         {"import", Import}, {"list", List}, {"find", Find}, {"forget", Forget}, {"sources", Sources}};
     for (const auto& [name, run] : kActions) {
         if (action == name) {
-            GuidNamer namer(NamingStore(parsed));
-            return run(parsed, namer);
+            GuidNamer namer(files, NamingStore(files, parsed));
+            return run(files, parsed, namer);
         }
     }
     throw UsageError{"unknown action " + Quoted(action) + " (import, list, find, forget or sources)"};

@@ -31,7 +31,7 @@ tbstore::OpenOptions WaitOptions(const ParsedArgs& parsed)
     return options;
 }
 
-tbstore::StoreLocation StorePath(const ParsedArgs& parsed)
+tbstore::StoreLocation StorePath(tbfile::FileLayer& files, const ParsedArgs& parsed)
 {
     if (const auto path = parsed.Value("store")) {
         if (path->empty())
@@ -39,15 +39,15 @@ tbstore::StoreLocation StorePath(const ParsedArgs& parsed)
         return tbstore::NamedStoreLocation(*path);
     }
     tbstore::StoreLocation location =
-        tbstore::DefaultStoreLocation(tbstore::kWindowProgramName, tbstore::WindowProgramFolder());
+        tbstore::DefaultStoreLocation(files, tbstore::kWindowProgramName, tbstore::WindowProgramFolder(files));
     if (location.path.empty())
         throw CommandFailure{location.unknownWhy + "; name the store file with --store PATH"};
     return location;
 }
 
-bool StoreThere(const tbstore::StoreLocation& location)
+bool StoreThere(tbfile::FileLayer& files, const tbstore::StoreLocation& location)
 {
-    return !location.isDefault || tbstore::StoreSession::Exists(location.path);
+    return !location.isDefault || tbstore::StoreSession::Exists(files, location.path);
 }
 
 } // namespace tbcli

@@ -20,9 +20,9 @@ tbstore::OpenOptions WaitOptions(const ParsedArgs& parsed);
 
 // The store named with --store, or the window's own. Only the window's own
 // store is made when it is missing; before that, reading it finds nothing.
-tbstore::StoreLocation StorePath(const ParsedArgs& parsed);
+tbstore::StoreLocation StorePath(tbfile::FileLayer& files, const ParsedArgs& parsed);
 
 // false for the window's own store before it is first made: nothing stored yet.
-bool StoreThere(const tbstore::StoreLocation& location);
+bool StoreThere(tbfile::FileLayer& files, const tbstore::StoreLocation& location);
 
 } // namespace tbcli

@@ -42,23 +42,23 @@ using tbstore::Access;
 using tbstore::StoreLocation;
 using tbstore::StoreSession;
 
-StoredEntries ReadEntries(const StoreLocation& location, const ParsedArgs& parsed)
+StoredEntries ReadEntries(tbfile::FileLayer& files, const StoreLocation& location, const ParsedArgs& parsed)
 {
-    if (!StoreThere(location))
+    if (!StoreThere(files, location))
         return {};
-    return StoreSession(location, Access::Read, WaitOptions(parsed)).Entries();
+    return StoreSession(files, location, Access::Read, WaitOptions(parsed)).Entries();
 }
 
 // The stored entries as a JSON list on standard output, each written as its
 // record is read: a large store is never held whole, in entries or in text.
 // The records are read through once before anything is written, so that a
 // damaged one still leaves no output (the data file keeps them at hand).
-void StreamEntriesAsJson(const StoreLocation& location, const ParsedArgs& parsed)
+void StreamEntriesAsJson(tbfile::FileLayer& files, const StoreLocation& location, const ParsedArgs& parsed)
 {
     const bool lower = parsed.Has("lower");
     std::optional<StoreSession> store;
-    if (StoreThere(location)) {
-        store.emplace(location, Access::Read, WaitOptions(parsed));
+    if (StoreThere(files, location)) {
+        store.emplace(files, location, Access::Read, WaitOptions(parsed));
         store->VisitEntries([](const StoredEntry&) {});
     }
     StreamedOut out;
@@ -175,9 +175,9 @@ std::string GuidForAdd(const ParsedArgs& parsed)
 }
 
 // The name library's name of a GUID a search names, as a line of its own.
-bool PrintLibraryName(const std::string& digits, bool lower)
+bool PrintLibraryName(tbfile::FileLayer& files, const std::string& digits, bool lower)
 {
-    GuidNamer namer(tbstore::StoreLocation{});
+    GuidNamer namer(files, tbstore::StoreLocation{});
     const std::vector<tbnames::GuidName> named = namer.LibraryNames(tbcode::LowerDigits(digits));
     if (named.empty())
         return false;
@@ -211,7 +211,7 @@ struct ImportKey {
 // ends the copy there.
 class ImportInput {
 public:
-    explicit ImportInput(const std::string& path) : FPath(path)
+    ImportInput(tbfile::FileLayer& files, const std::string& path) : FPath(path)
     {
         const bool standardInput = path == "-";
         if (!standardInput) {
@@ -220,7 +220,7 @@ public:
                 throw CommandFailure{"cannot read " + path + ": " + std::strerror(errno)};
         }
         FSource = standardInput ? stdin : FOwn.get();
-        if (standardInput || tbfile::InspectFollowed(tbfile::RealFiles(), path).kind != tbfile::PathKind::Regular) {
+        if (standardInput || tbfile::InspectFollowed(files, path).kind != tbfile::PathKind::Regular) {
             FCopy.reset(std::tmpfile());
             if (!FCopy)
                 throw CommandFailure{"cannot keep a copy of " + path + ": " + std::strerror(errno)};
@@ -382,19 +382,19 @@ void RefuseGuidsTwice(const std::string& file, const std::vector<ImportKey>& key
 
 } // namespace
 
-int CmdList(const Args& args)
+int CmdList(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("list"));
     NoOperands(parsed);
     const ListStyle style = ListStyleOption(parsed);
     if (style == ListStyle::Json)
-        StreamEntriesAsJson(StorePath(parsed), parsed);
+        StreamEntriesAsJson(files, StorePath(files, parsed), parsed);
     else
-        PrintEntries(ReadEntries(StorePath(parsed), parsed), style, parsed);
+        PrintEntries(ReadEntries(files, StorePath(files, parsed), parsed), style, parsed);
     return kExitOk;
 }
 
-int CmdFind(const Args& args)
+int CmdFind(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("find"));
     const std::string wanted = OneOperand(parsed, "a TEXT to find");
@@ -406,10 +406,10 @@ int CmdFind(const Args& args)
     if (from && !reading.accepted)
         throw CommandFailure{"the TEXT " + Quoted(wanted) + " is refused: " + reading.why};
     const std::string folded = FoldCase(wanted);
-    const StoreLocation location = StorePath(parsed);
+    const StoreLocation location = StorePath(files, parsed);
     StoredEntries found;
-    if (StoreThere(location)) {
-        StoreSession store(location, Access::Read, WaitOptions(parsed));
+    if (StoreThere(files, location)) {
+        StoreSession store(files, location, Access::Read, WaitOptions(parsed));
         // The ID straight by its key; descriptions and GUIDs need every entry.
         const bool byId = !CheckId(wanted) && store.Find(wanted).has_value();
         const bool guid = reading.accepted || CouldBeGuid(wanted);
@@ -422,19 +422,19 @@ int CmdFind(const Args& args)
     bool named = false;
     if (style == ListStyle::Text)
         if (const GuidReading reading = ReadGuidText(wanted); reading.accepted)
-            named = PrintLibraryName(reading.digits, parsed.Has("lower"));
+            named = PrintLibraryName(files, reading.digits, parsed.Has("lower"));
     return found.empty() && !named ? kExitFailed : kExitOk;
 }
 
-int CmdShow(const Args& args)
+int CmdShow(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("show"));
     const std::string id = OneOperand(parsed, "an ID");
     const OutputForm form = FormOption(parsed);
-    const StoreLocation location = StorePath(parsed);
+    const StoreLocation location = StorePath(files, parsed);
     std::optional<StoredEntry> entry;
-    if (StoreThere(location))
-        entry = StoreSession(location, Access::Read, WaitOptions(parsed)).Find(id);
+    if (StoreThere(files, location))
+        entry = StoreSession(files, location, Access::Read, WaitOptions(parsed)).Find(id);
     if (!entry)
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     entry->guid = RenderGuid(form, GuidToPlain(entry->guid), parsed.Has("lower"));
@@ -442,7 +442,7 @@ int CmdShow(const Args& args)
     return kExitOk;
 }
 
-int CmdAdd(const Args& args)
+int CmdAdd(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("add"));
     StoredEntry entry;
@@ -455,7 +455,7 @@ int CmdAdd(const Args& args)
         if (const auto why = CheckId(*id))
             throw CommandFailure{*why + "; nothing was stored"};
     }
-    StoreSession store(StorePath(parsed), Access::Write, WaitOptions(parsed));
+    StoreSession store(files, StorePath(files, parsed), Access::Write, WaitOptions(parsed));
     if (id) {
         if (store.Find(*id))
             throw CommandFailure{"an entry with ID " + Quoted(*id) + " is already stored; nothing was stored"};
@@ -473,22 +473,22 @@ int CmdAdd(const Args& args)
     return kExitOk;
 }
 
-int CmdDelete(const Args& args)
+int CmdDelete(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("delete"));
     const std::string id = OneOperand(parsed, "an ID");
-    const StoreLocation location = StorePath(parsed);
-    if (!tbstore::StoreSession::Exists(location.path))
+    const StoreLocation location = StorePath(files, parsed);
+    if (!tbstore::StoreSession::Exists(files, location.path))
         throw CommandFailure{location.isDefault ? "no GUID is stored under ID " + Quoted(id)
                                                 : "there is no store file " + location.path};
-    StoreSession store(location, Access::Write, WaitOptions(parsed));
+    StoreSession store(files, location, Access::Write, WaitOptions(parsed));
     if (!store.Remove(id))
         throw CommandFailure{"no GUID is stored under ID " + Quoted(id)};
     store.Close();
     return kExitOk;
 }
 
-int CmdExport(const Args& args)
+int CmdExport(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("export"));
     NoOperands(parsed);
@@ -497,11 +497,11 @@ int CmdExport(const Args& args)
         throw UsageError{"choose exactly one of --json, --csv and --header"};
     const auto output = parsed.Value("output");
     if (parsed.Has("json") && (!output || *output == "-")) {
-        StreamEntriesAsJson(StorePath(parsed), parsed);
+        StreamEntriesAsJson(files, StorePath(files, parsed), parsed);
         return kExitOk;
     }
     // A file is replaced whole, from the whole text.
-    StoredEntries entries = ReadEntries(StorePath(parsed), parsed);
+    StoredEntries entries = ReadEntries(files, StorePath(files, parsed), parsed);
     if (parsed.Has("lower"))
         LowerGuids(entries);
     const std::string text = parsed.Has("json")  ? EntriesToJson(entries)
@@ -512,21 +512,21 @@ int CmdExport(const Args& args)
         return kExitOk;
     }
     // Replaced whole: a full disk leaves the old file as it was.
-    if (const auto why = tbfile::WriteFileWhole(*output, text))
+    if (const auto why = tbfile::WriteFileWhole(files, *output, text))
         throw CommandFailure{"cannot write " + *output + ": " + *why + "; nothing was written"};
     return kExitOk;
 }
 
-int CmdImport(const Args& args)
+int CmdImport(tbfile::FileLayer& files, const Args& args)
 {
     const auto parsed = ParsedArgs::Parse(args, OptionsOf("import"));
     const std::string file = OneOperand(parsed, "a FILE to import (or - for standard input)");
     if (parsed.Has("json") && parsed.Has("csv"))
         throw UsageError{"--json and --csv exclude each other"};
-    const StoreLocation location = StorePath(parsed);
+    const StoreLocation location = StorePath(files, parsed);
     // Read twice: checked whole first, stored after. Only what the checks
     // need is kept meanwhile, so a large file costs little memory.
-    ImportInput input(file);
+    ImportInput input(files, file);
     std::optional<bool> json;
     const auto read = [&](const std::function<void(StoredEntry&&)>& visit) {
         input.Read([&](EntrySource& in) {
@@ -547,7 +547,7 @@ int CmdImport(const Args& args)
     read([&](StoredEntry&& e) { keys.push_back(CheckedImport(file, keys.size(), e)); });
     RefuseIdsTwice(file, keys);
 
-    StoreSession store(location, Access::Write, WaitOptions(parsed));
+    StoreSession store(files, location, Access::Write, WaitOptions(parsed));
     if (!parsed.Has("replace"))
         for (const ImportKey& k : keys)
             if (store.Find(k.Id()))

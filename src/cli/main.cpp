@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/Output.h"
+#include "platform/file/FileLayer.h"
 #include "platform/file/StandardFiles.h"
 #include "Version.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 struct Command {
     const char* name;
-    int (*run)(const Args&);
+    int (*run)(tbfile::FileLayer&, const Args&);
 };
 
 const Command kCommands[] = {
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
 {
     if (!tbfile::OpenClosedStandardFiles())
         return kExitFailed;
+    // Every file the commands touch goes through this one layer.
+    tbfile::FileLayer& files = tbfile::RealFiles();
     const Args all(argv + 1, argv + argc);
     if (all.empty()) {
         ComplainUsage("a COMMAND is needed");
@@ -94,7 +97,7 @@ int main(int argc, char** argv)
         return Flushed(kExitOk);
     }
     try {
-        return Flushed(command->run(args));
+        return Flushed(command->run(files, args));
     } catch (const UsageError& e) {
         ComplainUsage(e.what);
         return kExitUsage;

@@ -77,10 +77,10 @@ std::string ReadIfThere(const std::string& path)
 // The folder that holds a repository's shared files (info/exclude, config):
 // .git itself, or for a linked worktree or a submodule, the folder its
 // "gitdir:" file names (and that one's "commondir").
-std::string CommonGitFolder(const std::string& top)
+std::string CommonGitFolder(tbfile::FileLayer& files, const std::string& top)
 {
     std::string git = top + "/.git";
-    if (tbfile::RealFiles().Inspect(git).kind != tbfile::PathKind::Folder) {
+    if (files.Inspect(git).kind != tbfile::PathKind::Folder) {
         const std::string link = Trimmed(ReadIfThere(git));
         if (link.rfind("gitdir:", 0) != 0)
             return git;
@@ -126,9 +126,9 @@ std::optional<std::string> ExcludesFileSetting(std::string_view config)
     return value;
 }
 
-void AddRepositoryExcludes(const std::string& top, IgnoreRules& rules)
+void AddRepositoryExcludes(tbfile::FileLayer& files, const std::string& top, IgnoreRules& rules)
 {
-    const std::string common = CommonGitFolder(top);
+    const std::string common = CommonGitFolder(files, top);
     const std::string xdg = Env("XDG_CONFIG_HOME").empty() ? Env("HOME") + "/.config" : Env("XDG_CONFIG_HOME");
     // git's order: the system's, the user's (XDG first), the repository's; the last one wins.
     std::string excludes = xdg + "/git/ignore";

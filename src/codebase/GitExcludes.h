@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace tbfile {
+class FileLayer;
+}
+
 namespace tbcode {
 
 class IgnoreRules;
@@ -17,6 +21,6 @@ std::optional<std::string> ExcludesFileSetting(std::string_view config);
 
 // Adds, lowest first, the rules of the excludes file and of info/exclude of
 // the repository whose top folder is `top` (the folder holding .git).
-void AddRepositoryExcludes(const std::string& top, IgnoreRules& rules);
+void AddRepositoryExcludes(tbfile::FileLayer& files, const std::string& top, IgnoreRules& rules);
 
 } // namespace tbcode

@@ -63,10 +63,10 @@ std::size_t CharacterColumn(std::string_view text, std::size_t offset, std::size
     return column;
 }
 
-ScannedFile ScanFile(const std::string& path, const CensusOptions& options)
+ScannedFile ScanFile(tbfile::FileLayer& layer, const std::string& path, const CensusOptions& options)
 {
     ScannedFile s;
-    TreeText read = ReadTreeFile(path, options.limits);
+    TreeText read = ReadTreeFile(layer, path, options.limits);
     if (!read.skipped.empty()) {
         s.skipped = std::move(read.skipped);
         s.error = read.error;
@@ -112,7 +112,7 @@ ScannedFile ScanFile(const std::string& path, const CensusOptions& options)
 // not yet taken, and hands each scan to `take` in the walk's order as soon as
 // the files before it are taken: only the scans of files ahead of the
 // slowest one are held at a time.
-void ScanFiles(const std::vector<std::string>& files, const CensusOptions& options,
+void ScanFiles(tbfile::FileLayer& layer, const std::vector<std::string>& files, const CensusOptions& options,
                const std::function<void(std::size_t, ScannedFile&)>& take)
 {
     std::vector<ScannedFile> scanned(files.size());
@@ -131,7 +131,7 @@ void ScanFiles(const std::vector<std::string>& files, const CensusOptions& optio
                 std::unique_lock<std::mutex> lock(mutex);
                 taken.wait(lock, [&] { return i < nextTaken + kAhead; });
             }
-            ScannedFile read = ScanFile(files[i], options);
+            ScannedFile read = ScanFile(layer, files[i], options);
             std::unique_lock<std::mutex> lock(mutex);
             scanned[i] = std::move(read);
             done[i] = true;
@@ -319,20 +319,21 @@ void CensusTexts::Adopt(CensusTexts&& other)
     other = {};
 }
 
-GuidCensus TakeCensus(const std::vector<std::string>& paths, bool bare, const KnownLookup& known,
+GuidCensus TakeCensus(tbfile::FileLayer& layer, const std::vector<std::string>& paths, bool bare, const KnownLookup& known,
                       const TreeLimits& limits)
 {
     CensusOptions options;
     options.bare = bare;
     options.limits = limits;
-    return TakeCensus(paths, options, known);
+    return TakeCensus(layer, paths, options, known);
 }
 
-GuidCensus TakeCensus(const std::vector<std::string>& paths, const CensusOptions& options, const KnownLookup& known)
+GuidCensus TakeCensus(tbfile::FileLayer& layer, const std::vector<std::string>& paths, const CensusOptions& options,
+                      const KnownLookup& known)
 {
     GuidCensus census;
     std::vector<std::string> files =
-        TreeFiles(paths, [&](const SkippedPath& skipped) { census.skipped.push_back(skipped); });
+        TreeFiles(layer, paths, [&](const SkippedPath& skipped) { census.skipped.push_back(skipped); });
     if (options.excluded)
         files.erase(std::remove_if(files.begin(), files.end(), options.excluded), files.end());
     // Gathered small, in a deque that grows without moving them, and moved
@@ -344,7 +345,7 @@ GuidCensus TakeCensus(const std::vector<std::string>& paths, const CensusOptions
     };
     std::deque<Gathered> gathered;
     GuidIndex indexOf;
-    ScanFiles(files, options, [&](std::size_t f, ScannedFile& s) {
+    ScanFiles(layer, files, options, [&](std::size_t f, ScannedFile& s) {
         if (!s.skipped.empty())
             census.skipped.push_back({files[f], std::move(s.skipped), s.error});
         census.filesRead += s.read ? 1 : 0;

@@ -116,8 +116,9 @@ struct CensusOptions {
 // Scans `paths` (files and folders). Places that an allow comment marks are
 // listed but count towards no duplicate and no placeholder; nor does any
 // place of a GUID the settings allow.
-GuidCensus TakeCensus(const std::vector<std::string>& paths, const CensusOptions& options, const KnownLookup& known);
-GuidCensus TakeCensus(const std::vector<std::string>& paths, bool bare, const KnownLookup& known,
+GuidCensus TakeCensus(tbfile::FileLayer& files, const std::vector<std::string>& paths, const CensusOptions& options,
+                      const KnownLookup& known);
+GuidCensus TakeCensus(tbfile::FileLayer& files, const std::vector<std::string>& paths, bool bare, const KnownLookup& known,
                       const TreeLimits& limits = {});
 
 } // namespace tbcode

@@ -175,12 +175,12 @@ MappingFile MappingOf(const GuidCensus& census, const RekeyPlan& plan)
     return map;
 }
 
-PreparedRewrite PrepareRewrite(const GuidCensus& census, const RekeyPlan& plan, const TreeLimits& limits)
+PreparedRewrite PrepareRewrite(tbfile::FileLayer& files, const GuidCensus& census, const RekeyPlan& plan, const TreeLimits& limits)
 {
     PreparedRewrite prepared;
     for (const FileEdits& f : plan.files) {
         const std::string& path = census.files[f.file];
-        TreeText read = ReadTreeFile(path, limits);
+        TreeText read = ReadTreeFile(files, path, limits);
         if (!read.skipped.empty()) {
             prepared.refused.push_back({path, "could not be read again: " + read.skipped, true});
             continue;
@@ -219,7 +219,7 @@ RekeyOutcome CommitRewrite(const PreparedRewrite& prepared)
     return outcome;
 }
 
-RekeyOutcome UndoMapping(const std::vector<std::string>& paths, const MappingFile& map, bool dryRun,
+RekeyOutcome UndoMapping(tbfile::FileLayer& layer, const std::vector<std::string>& paths, const MappingFile& map, bool dryRun,
                          const TreeLimits& limits)
 {
     std::unordered_map<std::string, std::string> back;
@@ -230,9 +230,9 @@ RekeyOutcome UndoMapping(const std::vector<std::string>& paths, const MappingFil
         recorded[r.path][r.offset] = &r;
     RekeyOutcome outcome;
     const std::vector<std::string> files =
-        TreeFiles(paths, [&](const SkippedPath& skipped) { outcome.skipped.push_back(skipped); });
+        TreeFiles(layer, paths, [&](const SkippedPath& skipped) { outcome.skipped.push_back(skipped); });
     for (const std::string& path : files) {
-        const TreeText read = ReadTreeFile(path, limits);
+        const TreeText read = ReadTreeFile(layer, path, limits);
         if (!read.skipped.empty()) {
             outcome.skipped.push_back({path, read.skipped, read.error});
             continue;

@@ -101,7 +101,7 @@ struct PreparedRewrite {
 };
 
 // Reads the files of the plan again and makes their new texts; writes nothing.
-PreparedRewrite PrepareRewrite(const GuidCensus& census, const RekeyPlan& plan, const TreeLimits& limits = {});
+PreparedRewrite PrepareRewrite(tbfile::FileLayer& files, const GuidCensus& census, const RekeyPlan& plan, const TreeLimits& limits = {});
 
 // Writes the prepared files (none of them refused). A file that changes
 // between the two steps is still left alone and reported.
@@ -110,7 +110,7 @@ RekeyOutcome CommitRewrite(const PreparedRewrite& prepared);
 // Turns a rekey back in `paths`: each new GUID of `map` is written back as
 // the old one, in its recorded original text where the place is as rekey
 // left it (byte for byte), else in the place's form.
-RekeyOutcome UndoMapping(const std::vector<std::string>& paths, const MappingFile& map, bool dryRun,
+RekeyOutcome UndoMapping(tbfile::FileLayer& files, const std::vector<std::string>& paths, const MappingFile& map, bool dryRun,
                          const TreeLimits& limits = {});
 
 // The mapping file: a first line that says what it is, then "old new" in the

@@ -37,10 +37,10 @@ std::string Joined(const std::string& folder, const std::string& name)
 }
 
 // The folder of `path` itself when it is one, else the folder holding it.
-std::string StartFolder(const std::string& path)
+std::string StartFolder(tbfile::FileLayer& files, const std::string& path)
 {
     const std::string absolute = Absolute(path);
-    return tbfile::RealFiles().Inspect(absolute).kind == tbfile::PathKind::Folder ? absolute : Parent(absolute);
+    return files.Inspect(absolute).kind == tbfile::PathKind::Folder ? absolute : Parent(absolute);
 }
 
 // A GUID in any of the forms the scanner knows, or 32 hex digits.
@@ -127,22 +127,22 @@ ScanConfig ReadScanConfig(const std::string& path)
     return config;
 }
 
-std::optional<std::string> RepositoryTop(const std::string& path)
+std::optional<std::string> RepositoryTop(tbfile::FileLayer& files, const std::string& path)
 {
-    for (std::string folder = StartFolder(path);; folder = Parent(folder)) {
-        if (tbfile::RealFiles().Inspect(Joined(folder, ".git")).exists())
+    for (std::string folder = StartFolder(files, path);; folder = Parent(folder)) {
+        if (files.Inspect(Joined(folder, ".git")).exists())
             return folder;
         if (folder == "/")
             return std::nullopt;
     }
 }
 
-std::optional<std::string> FindScanConfig(const std::string& start)
+std::optional<std::string> FindScanConfig(tbfile::FileLayer& files, const std::string& start)
 {
-    const std::optional<std::string> top = RepositoryTop(start);
-    for (std::string folder = StartFolder(start);; folder = Parent(folder)) {
+    const std::optional<std::string> top = RepositoryTop(files, start);
+    for (std::string folder = StartFolder(files, start);; folder = Parent(folder)) {
         const std::string candidate = Joined(folder, kConfigName);
-        if (tbfile::RealFiles().Inspect(candidate).kind == tbfile::PathKind::Regular)
+        if (files.Inspect(candidate).kind == tbfile::PathKind::Regular)
             return candidate;
         if (folder == "/" || (top && folder == *top))
             return std::nullopt;

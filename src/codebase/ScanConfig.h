@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace tbfile {
+class FileLayer;
+}
+
 namespace tbcode {
 
 struct AllowedGuid {
@@ -43,11 +47,11 @@ ScanConfig ReadScanConfig(const std::string& path);
 // The .tallybox.toml in the folder of `start` (a file or folder) or the
 // nearest folder above it, looking no higher than the top of the repository
 // it is in (when it is in none, up to the root); nothing when there is none.
-std::optional<std::string> FindScanConfig(const std::string& start);
+std::optional<std::string> FindScanConfig(tbfile::FileLayer& files, const std::string& start);
 
 // The top folder of the git repository that holds `path` (absolute,
 // normalised), or nothing when it is in none.
-std::optional<std::string> RepositoryTop(const std::string& path);
+std::optional<std::string> RepositoryTop(tbfile::FileLayer& files, const std::string& path);
 
 // Whether the configuration's exclude globs leave out `path` (as the walk
 // names it). A glob without "/" is matched against each name in the path; one

@@ -51,7 +51,10 @@ std::string TooLarge(std::uint64_t limit)
 class Walker {
 public:
     using SkipFn = std::function<void(const SkippedPath&)>;
-    Walker(std::vector<std::string>& files, const SkipFn& skipped) : FFiles(files), FSkipped(skipped) {}
+    Walker(tbfile::FileLayer& layer, std::vector<std::string>& files, const SkipFn& skipped)
+        : FLayer(layer), FFiles(files), FSkipped(skipped)
+    {
+    }
 
     // Each file once, however many of the paths given reach it.
     void File(const std::string& path)
@@ -135,7 +138,7 @@ private:
     // top ("" or ending in "/").
     std::string RulesAbove(const std::string& folder)
     {
-        tbfile::FileLayer& files = tbfile::RealFiles();
+        tbfile::FileLayer& files = FLayer;
         const auto resolved = files.Resolve(folder.empty() ? "." : folder);
         if (!resolved.ok())
             return {};
@@ -148,7 +151,7 @@ private:
             above.push_back(top.substr(slash + 1));
             top = slash == 0 ? "/" : top.substr(0, slash);
         }
-        AddRepositoryExcludes(top == "/" ? "" : top, FRules);
+        AddRepositoryExcludes(files, top == "/" ? "" : top, FRules);
         const std::string topPrefix = top == "/" ? "/" : top + "/";
         std::string relative;
         for (auto it = above.rbegin(); it != above.rend(); ++it) {
@@ -158,6 +161,7 @@ private:
         return relative;
     }
 
+    tbfile::FileLayer& FLayer;
     std::vector<std::string>& FFiles;
     std::unordered_set<std::string> FSeen;
     const SkipFn& FSkipped;
@@ -186,11 +190,11 @@ bool LooksBinary(std::string_view contents)
     return std::memchr(contents.data(), 0, std::min(contents.size(), kBinaryProbe)) != nullptr;
 }
 
-TreeText ReadTreeFile(const std::string& path, const TreeLimits& limits)
+TreeText ReadTreeFile(tbfile::FileLayer& files, const std::string& path, const TreeLimits& limits)
 {
     TreeText read;
     tbfile::TreeFileReader file;
-    if (const int32_t code = file.Open(path)) {
+    if (const int32_t code = file.Open(files, path)) {
         read.skipped = "cannot be read: " + tbfile::ErrorText(code);
         read.error = true;
         return read;
@@ -267,10 +271,11 @@ std::optional<std::string> WhyTreeFileNotReplaceable(const std::string& path, co
     return tbfile::WhyNotReplaceable(path, asRead.stamp);
 }
 
-void WalkTree(const std::vector<std::string>& paths, const TreeVisitor& visitor, const TreeLimits& limits)
+void WalkTree(tbfile::FileLayer& files, const std::vector<std::string>& paths, const TreeVisitor& visitor,
+              const TreeLimits& limits)
 {
-    for (const std::string& path : TreeFiles(paths, visitor.skipped)) {
-        const TreeText read = ReadTreeFile(path, limits);
+    for (const std::string& path : TreeFiles(files, paths, visitor.skipped)) {
+        const TreeText read = ReadTreeFile(files, path, limits);
         if (!read.skipped.empty()) {
             if (visitor.skipped)
                 visitor.skipped({path, read.skipped, read.error});
@@ -280,11 +285,11 @@ void WalkTree(const std::vector<std::string>& paths, const TreeVisitor& visitor,
     }
 }
 
-std::vector<std::string> TreeFiles(const std::vector<std::string>& paths,
+std::vector<std::string> TreeFiles(tbfile::FileLayer& layer, const std::vector<std::string>& paths,
                                    const std::function<void(const SkippedPath&)>& skipped)
 {
     std::vector<std::string> files;
-    Walker walker(files, skipped);
+    Walker walker(layer, files, skipped);
     for (const std::string& given : paths) {
         // "./src/" and "src" reach the same files under the same names.
         std::string path = given;
@@ -292,7 +297,7 @@ std::vector<std::string> TreeFiles(const std::vector<std::string>& paths,
             path.erase(0, 2);
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
-        const auto kind = tbfile::RealFiles().Inspect(path).kind;
+        const auto kind = layer.Inspect(path).kind;
         if (kind == tbfile::PathKind::Folder)
             walker.Top(path == "." ? "" : path);
         else if (kind == tbfile::PathKind::Regular)

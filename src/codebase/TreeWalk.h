@@ -47,13 +47,14 @@ struct TreeVisitor {
 // when an ignore file excludes it. A folder inside a git repository follows
 // the ignore files above it too, up to the repository's top, and the
 // repository's own (info/exclude, core.excludesFile).
-void WalkTree(const std::vector<std::string>& paths, const TreeVisitor& visitor, const TreeLimits& limits = {});
+void WalkTree(tbfile::FileLayer& files, const std::vector<std::string>& paths, const TreeVisitor& visitor,
+              const TreeLimits& limits = {});
 
 // The same walk in two steps, for readers that share the files out among
 // threads: the regular files to read, in walk order (links, paths that are
 // not there and folders that cannot be listed go to `skipped`), then each
 // file's text, or why it is passed by.
-std::vector<std::string> TreeFiles(const std::vector<std::string>& paths,
+std::vector<std::string> TreeFiles(tbfile::FileLayer& files, const std::vector<std::string>& paths,
                                    const std::function<void(const SkippedPath&)>& skipped);
 
 struct TreeText {
@@ -63,7 +64,7 @@ struct TreeText {
     TextEncoding encoding = TextEncoding::Utf8;
     tbfile::FileStamp stamp; // the file as it was read
 };
-TreeText ReadTreeFile(const std::string& path, const TreeLimits& limits = {});
+TreeText ReadTreeFile(tbfile::FileLayer& files, const std::string& path, const TreeLimits& limits = {});
 
 // Writes newText back in the file's own encoding, replacing the file
 // atomically only if it is unchanged since it was read; keeps mode, owner,

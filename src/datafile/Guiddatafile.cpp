@@ -74,8 +74,8 @@ void TStoredGuid::Deserialise(const uint8_t* bytes, int32_t n)
     std::memcpy(reserved, all + 92, sizeof reserved);
 }
 
-TGuidDataFile::TGuidDataFile(const char* path, const ydf::OpenOptions& options)
-    : CYdf(path, kKeyType, OPEN_ALWAYS, int32_t(GENERIC_READ | GENERIC_WRITE | FILE_SHARE_READ), options)
+TGuidDataFile::TGuidDataFile(tbfile::FileLayer& files, const char* path, const ydf::OpenOptions& options)
+    : CYdf(files, path, kKeyType, OPEN_ALWAYS, int32_t(GENERIC_READ | GENERIC_WRITE | FILE_SHARE_READ), options)
 {
 }
 
@@ -111,11 +111,11 @@ void TGuidDataFile::WriteStoredGuid(const char* key, const TStoredGuid& guid)
     WriteData(key, bytes, TStoredGuid::kSize);
 }
 
-bool TGuidDataFile::CreateStoreFile(const char* path)
+bool TGuidDataFile::CreateStoreFile(tbfile::FileLayer& files, const char* path)
 {
     if (path == nullptr || *path == '\0')
         return false;
-    TGuidDataFile file(path);  // new files are made with mode 0600
+    TGuidDataFile file(files, path);  // new files are made with mode 0600
     bool open = file.IsOpen();
     file.Close();
     return open;

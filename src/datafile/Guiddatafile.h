@@ -57,7 +57,7 @@ public:
     // A key's bytes with their terminating zero.
     static constexpr int32_t kKeyWidth = ydf::KeyWidth(kKeyType);
 
-    explicit TGuidDataFile(const char* path, const ydf::OpenOptions& options = {});
+    TGuidDataFile(tbfile::FileLayer& files, const char* path, const ydf::OpenOptions& options = {});
     ~TGuidDataFile() override;
 
     int32_t ReadWinPos(const char* key, TWinPos& pos);
@@ -68,5 +68,5 @@ public:
 
     // Creates an empty store file at path, readable by its owner only, when
     // there is none. true when a store file exists there afterwards.
-    static bool CreateStoreFile(const char* path);
+    static bool CreateStoreFile(tbfile::FileLayer& files, const char* path);
 };

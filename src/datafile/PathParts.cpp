@@ -2,7 +2,7 @@
 
 #include "platform/file/FileLayer.h"
 
-CPathParts::CPathParts(const char* path)
+CPathParts::CPathParts(tbfile::FileLayer& files, const char* path)
 {
     if (path == nullptr)
         return;
@@ -10,7 +10,6 @@ CPathParts::CPathParts(const char* path)
     if (!fullPath.empty()) {
         if (fullPath.size() > 1 && fullPath.back() == '/')
             fullPath.pop_back();
-        tbfile::FileLayer& files = tbfile::RealFiles();
         tbfile::PathInfo info = files.Inspect(fullPath);
         if (info.kind == tbfile::PathKind::Link) {
             auto resolved = files.Resolve(fullPath);
@@ -38,7 +37,7 @@ CPathParts::CPathParts(const char* path)
     // Drop the folder's trailing separator, but keep the root as "/".
     if (directory.size() > 1 && directory.back() == '/')
         directory.pop_back();
-    driveType = static_cast<int>(tbfile::RealFiles().DriveTypeOf(fullPath.empty() ? "." : fullPath));
+    driveType = static_cast<int>(files.DriveTypeOf(fullPath.empty() ? "." : fullPath));
     nameExt = name + extension;
     driveDir = drive + directory;
     length = static_cast<int>(fullPath.size());

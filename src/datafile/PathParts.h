@@ -1,11 +1,16 @@
 #pragma once
 #include <string>
 
+namespace tbfile {
+class FileLayer;
+}
+
 // A path split into its parts. Paths are POSIX paths: there is no drive part
 // (it stays empty) and "/" separates folders.
 class CPathParts {
 public:
-    explicit CPathParts(const char* path);
+    // files: where the path is looked up (what it names, the medium it is on).
+    CPathParts(tbfile::FileLayer& files, const char* path);
 
     std::string drive;          // always empty here
     std::string directory;      // folder part without its trailing "/" ("/" for the root)

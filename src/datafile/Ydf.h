@@ -16,8 +16,6 @@
 namespace ydf {
 
 struct OpenOptions {
-    // The file layer to use; null: the real one.
-    tbfile::FileLayer* files = nullptr;
     // How long a writer waits for another program to let go of the file.
     int lockWaitMs = 0;
     // Receives notes that are no failure (a journal set aside, say); null:
@@ -42,8 +40,9 @@ public:
     // path may be null or empty: no file is opened then. keyType 1..10, or 0 to
     // take the key type of an existing file. disposition: CREATE_NEW ...
     // TRUNCATE_EXISTING. openFlags: GENERIC_READ/GENERIC_WRITE access bits
-    // and FILE_SHARE_READ/FILE_SHARE_WRITE sharing bits.
-    CYdf(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags,
+    // and FILE_SHARE_READ/FILE_SHARE_WRITE sharing bits. files: the layer every
+    // file operation goes through, kept for the object's life.
+    CYdf(tbfile::FileLayer& files, const char* path, int16_t keyType, int32_t disposition, int32_t openFlags,
          const ydf::OpenOptions& options = {});
     virtual ~CYdf();
 
@@ -120,7 +119,8 @@ private:
     void RemoveStaleTemps();
     void CutUnnamedTail();
     void Note(const std::string& text) const;
-    [[noreturn]] void ThrowOpenFailure(const std::string& name, int32_t code, int holder);
+    // sysErrno: the system's own error behind code, whose words the message takes.
+    [[noreturn]] void ThrowOpenFailure(const std::string& name, int32_t code, int holder, int sysErrno = 0);
     // Another program holds the file (or its index) and did not let go in time.
     [[noreturn]] void ThrowInUse(int32_t code, int holder);
     std::string HolderText(int holder) const;

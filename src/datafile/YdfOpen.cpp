@@ -1,6 +1,7 @@
 // Opening, creating and closing a data file: the path checks and locks that
 // make it safe beside other programs, and reading and checking header and index.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include <ctime>
 #include <thread>
 #include <utility>
-#include <unistd.h>
 
 #include "datafile/PathParts.h"
 #include "datafile/Ydf.h"
@@ -46,9 +46,9 @@ std::vector<uint8_t> EmptyLayout(int16_t keyType)
 
 }  // namespace
 
-CYdf::CYdf(const char* path, int16_t keyType, int32_t disposition, int32_t openFlags,
+CYdf::CYdf(tbfile::FileLayer& files, const char* path, int16_t keyType, int32_t disposition, int32_t openFlags,
            const ydf::OpenOptions& options)
-    : m_files(options.files ? options.files : &tbfile::RealFiles()),
+    : m_files(&files),
       m_lockWaitMs(options.lockWaitMs),
       m_notice(options.notice)
 {
@@ -168,12 +168,13 @@ bool CYdf::Open(const char* path, int16_t keyType, int32_t disposition, int32_t 
     return true;
 }
 
-[[noreturn]] void CYdf::ThrowOpenFailure(const std::string& name, int32_t code, int holder)
+[[noreturn]] void CYdf::ThrowOpenFailure(const std::string& name, int32_t code, int holder, int sysErrno)
 {
     LastErrorCode = code;
-    SystemErrorText(code, LastErrorText, sizeof LastErrorText);
+    // The number stays the data file's; the words say the system's cause.
+    std::snprintf(LastErrorText, sizeof LastErrorText, "%s", tbfile::ReasonText(code, sysErrno).c_str());
     // Failures on removable and optical media say so, whatever the cause.
-    CPathParts parts(name.c_str());
+    CPathParts parts(*m_files, name.c_str());
     auto drive = static_cast<tbfile::DriveType>(parts.driveType);
     if (drive == tbfile::DriveType::Removable)
         ThrowYdfError(kYdfDriveNotReady);
@@ -189,7 +190,7 @@ std::string CYdf::HolderText(int holder) const
 {
     if (holder <= 0)
         return {};
-    const bool self = holder == int(getpid());
+    const bool self = holder == tbfile::ThisProcessId();
     const std::string who = self ? std::string("this program") : m_files->ProcessName(holder);
     if (who.empty())
         return {};
@@ -234,7 +235,7 @@ std::unique_ptr<tbfile::File> CYdf::OpenAndCheckPath(const std::string& target, 
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
-            ThrowOpenFailure(target, opened.error, opened.holder);
+            ThrowOpenFailure(target, opened.error, opened.holder, opened.sysErrno);
         }
         auto id = opened.file->Id();
         tbfile::PathInfo now = m_files->Inspect(target);
@@ -266,7 +267,7 @@ void CYdf::OpenLocked(const std::string& name, int16_t keyType, int32_t disposit
         else if (resolved.error != tbfile::kErrFileNotFound)
             ThrowOpenFailure(name, resolved.error, 0);
     } else if (info.kind == tbfile::PathKind::Other || info.kind == tbfile::PathKind::Folder) {
-        ThrowOpenFailure(name, tbfile::kErrAccessDenied, 0);
+        ThrowOpenFailure(name, tbfile::kErrAccessDenied, 0, info.kind == tbfile::PathKind::Folder ? EISDIR : 0);
     }
     // A file that is not there yet is made whole before it gets its name, so
     // that a crash never leaves a cut one; then it is opened as any other.

@@ -4,7 +4,6 @@
 #include "names/Crc32c.h"
 #include "platform/file/FileLayer.h"
 #include "platform/file/PrivateFolder.h"
-#include "platform/file/TreeFiles.h"
 #include "platform/file/WholeFile.h"
 
 #include <algorithm>
@@ -221,6 +220,20 @@ std::string CannotRead(const std::string& path, std::int32_t error)
     return "the name library " + path + " cannot be read: " + tbfile::ErrorText(error);
 }
 
+// Every byte of an open library file; one cut short fails its checksums later.
+std::string ReadWhole(tbfile::File& file, const std::string& path)
+{
+    const auto size = file.Size();
+    if (!size.ok())
+        throw NameLibraryError(CannotRead(path, size.error));
+    std::string bytes(std::size_t(size.value), '\0');
+    const auto got = file.ReadAt(bytes.data(), size.value, 0);
+    if (!got.ok())
+        throw NameLibraryError(CannotRead(path, got.error));
+    bytes.resize(std::size_t(got.value));
+    return bytes;
+}
+
 } // namespace
 
 
@@ -229,10 +242,10 @@ std::string NameLibraryPath(const std::string& folder)
     return (folder.empty() || folder.back() == '/' ? folder : folder + "/") + kNameLibraryFileName;
 }
 
-NameLibrary::NameLibrary(const std::string& path) : FPath(path)
+NameLibrary::NameLibrary(tbfile::FileLayer& files, const std::string& path) : FPath(path)
 {
     tbfile::OpenResult opened =
-        tbfile::RealFiles().Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+        files.Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     if (!opened.file) {
         if (opened.error == tbfile::kErrFileNotFound || opened.error == tbfile::kErrPathNotFound)
             return;
@@ -247,7 +260,7 @@ NameLibrary::NameLibrary(const std::string& path) : FPath(path)
     if (!got.ok() || got.value != std::int64_t(start.size()))
         throw NameLibraryError(CannotRead(path, got.ok() ? tbfile::kErrFileCorrupt : got.error));
     if (IsOldLibrary(start)) {
-        FOld = ReadNameLibrary(path);
+        FOld = ReadNameLibrary(files, path);
         for (const GuidName& n : FOld) {
             auto it = std::find_if(FLayers.begin(), FLayers.end(), [&](const LayerCount& l) { return l.layer == n.layer; });
             if (it == FLayers.end())
@@ -340,13 +353,11 @@ void NameLibrary::Verify()
 {
     if (!FFile)
         return;
-    const auto read = tbfile::ReadRegularFile(FPath);
-    if (!read.ok())
-        throw NameLibraryError(CannotRead(FPath, read.error));
+    const std::string read = ReadWhole(*FFile, FPath);
     // The header and the checksum over all that follows it say whether a
     // byte changed; an old file has none, and is read whole instead. Lookups
     // check each part they read again, so the names need not be decoded here.
-    const std::string_view bytes = read.value;
+    const std::string_view bytes = read;
     if (IsOldLibrary(bytes)) {
         DecodeOldLibrary(bytes, FPath);
         return;
@@ -405,15 +416,15 @@ std::vector<GuidName> DecodeNameLibrary(std::string_view bytes, const std::strin
     return names;
 }
 
-std::vector<GuidName> ReadNameLibrary(const std::string& path)
+std::vector<GuidName> ReadNameLibrary(tbfile::FileLayer& files, const std::string& path)
 {
-    const auto read = tbfile::ReadRegularFile(path);
-    if (!read.ok()) {
-        if (read.error == tbfile::kErrFileNotFound || read.error == tbfile::kErrPathNotFound)
+    tbfile::OpenResult opened = files.Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    if (!opened.file) {
+        if (opened.error == tbfile::kErrFileNotFound || opened.error == tbfile::kErrPathNotFound)
             return {};
-        throw NameLibraryError(CannotRead(path, read.error));
+        throw NameLibraryError(CannotRead(path, opened.error));
     }
-    return DecodeNameLibrary(read.value, path);
+    return DecodeNameLibrary(ReadWhole(*opened.file, path), path);
 }
 
 std::string EncodeNameLibrary(const std::vector<GuidName>& names)
@@ -511,25 +522,26 @@ std::string EncodeNameLibrary(const std::vector<GuidName>& names)
     return file;
 }
 
-void WriteNameLibrary(const std::string& path, const std::vector<GuidName>& names)
+void WriteNameLibrary(tbfile::FileLayer& files, const std::string& path, const std::vector<GuidName>& names)
 {
     const std::string file = EncodeNameLibrary(names);
     const std::string folder = tbfile::FolderOf(path);
-    if (const int32_t error = tbfile::MakePrivateFolders(folder))
+    if (const int32_t error = tbfile::MakePrivateFolders(folder, files))
         throw NameLibraryError("the folder " + folder + " cannot be made: " + tbfile::ErrorText(error));
-    if (const auto why = tbfile::WriteFileWhole(path, file, 0600))
+    if (const auto why = tbfile::WriteFileWhole(files, path, file, 0600))
         throw NameLibraryError("the name library " + path + " cannot be written: " + *why);
 }
 
-NameLibraryWriter::NameLibraryWriter(const std::string& path, int waitMs) : FPath(path)
+NameLibraryWriter::NameLibraryWriter(tbfile::FileLayer& files, const std::string& path, int waitMs)
+    : FFiles(files), FPath(path)
 {
     const std::string folder = tbfile::FolderOf(path);
-    if (const int32_t error = tbfile::MakePrivateFolders(folder))
+    if (const int32_t error = tbfile::MakePrivateFolders(folder, files))
         throw NameLibraryError("the folder " + folder + " cannot be made: " + tbfile::ErrorText(error));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         tbfile::OpenResult lock =
-            tbfile::RealFiles().Open(path + "-lock", GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
+            files.Open(path + "-lock", GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS);
         if (lock.file) {
             FLock = std::move(lock.file);
             return;
@@ -547,12 +559,12 @@ NameLibraryWriter::~NameLibraryWriter() = default;
 
 std::vector<GuidName> NameLibraryWriter::Read() const
 {
-    return ReadNameLibrary(FPath);
+    return ReadNameLibrary(FFiles, FPath);
 }
 
 void NameLibraryWriter::Write(const std::vector<GuidName>& names) const
 {
-    WriteNameLibrary(FPath, names);
+    WriteNameLibrary(FFiles, FPath, names);
 }
 
 } // namespace tbnames

@@ -21,6 +21,7 @@
 
 namespace tbfile {
 class File;
+class FileLayer;
 }
 
 namespace tbnames {
@@ -57,7 +58,7 @@ public:
     // Opens the library for lookups, checking its header; a missing file is
     // an empty library. A file of the first version (no checksums, one name
     // to a GUID) is read whole and served from memory.
-    explicit NameLibrary(const std::string& path);
+    NameLibrary(tbfile::FileLayer& files, const std::string& path);
     ~NameLibrary();
     NameLibrary(const NameLibrary&) = delete;
     NameLibrary& operator=(const NameLibrary&) = delete;
@@ -85,7 +86,7 @@ private:
 
 // Every name in the library, in file order; none for a missing file. Every
 // checksum is verified: a damaged file throws NameLibraryError.
-std::vector<GuidName> ReadNameLibrary(const std::string& path);
+std::vector<GuidName> ReadNameLibrary(tbfile::FileLayer& files, const std::string& path);
 // The same from the file's bytes; `path` names it in errors.
 std::vector<GuidName> DecodeNameLibrary(std::string_view bytes, const std::string& path);
 
@@ -96,7 +97,7 @@ std::string EncodeNameLibrary(const std::vector<GuidName>& names);
 
 // Writes the library anew through a new file renamed over the old one; the
 // folder is made (private) when missing.
-void WriteNameLibrary(const std::string& path, const std::vector<GuidName>& names);
+void WriteNameLibrary(tbfile::FileLayer& files, const std::string& path, const std::vector<GuidName>& names);
 
 // One writer of the library at a time: an import or a forget holds
 // "GuidNames.tbn-lock" beside it from reading the names to writing them back,
@@ -104,7 +105,7 @@ void WriteNameLibrary(const std::string& path, const std::vector<GuidName>& name
 // up to `waitMs` for the first, then fails (NameLibraryError).
 class NameLibraryWriter {
 public:
-    explicit NameLibraryWriter(const std::string& path, int waitMs = 5000);
+    NameLibraryWriter(tbfile::FileLayer& files, const std::string& path, int waitMs = 5000);
     ~NameLibraryWriter();
     NameLibraryWriter(const NameLibraryWriter&) = delete;
     NameLibraryWriter& operator=(const NameLibraryWriter&) = delete;
@@ -113,6 +114,7 @@ public:
     void Write(const std::vector<GuidName>& names) const;
 
 private:
+    tbfile::FileLayer& FFiles;
     std::string FPath;
     std::unique_ptr<tbfile::File> FLock;
 };

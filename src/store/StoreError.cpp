@@ -34,7 +34,7 @@ StoreError StoreErrorOf(const CYdfException& e, const std::string& path, StoreWo
     // Only the text tells a library message from a system error of the same number.
     if (e.Code() == kYdfKeyTypeMismatch && text == YdfMessage(kYdfKeyTypeMismatch))
         return StoreError(StoreErrorKind::NotAStore, work, path, text, e.Code());
-    if (e.Code() == tbfile::kErrSharingViolation)
+    if (tbfile::KindOf(e.Code()) == tbfile::ErrorKind::InUse)
         return StoreError(StoreErrorKind::InUse, work, path, text, e.Code(), HolderIn(text));
     return StoreError(StoreErrorKind::Failed, work, path, text, e.Code());
 }

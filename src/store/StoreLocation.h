@@ -5,6 +5,10 @@
 // folder of the user's own (an unpacked build); or a file the user names.
 #include <string>
 
+namespace tbfile {
+class FileLayer;
+}
+
 namespace tbstore {
 
 extern const char* const kStoreFileName; // "StoredGuids.ydf"
@@ -20,13 +24,13 @@ struct StoreLocation {
 // `programFolder` (ending in '/'). Empty path, and unknownWhy saying why,
 // when the data folder is unknown and the program folder is not one the user
 // owns and may write in (an installation's lib/tallybox/ never is).
-StoreLocation DefaultStoreLocation(const std::string& programBaseName, const std::string& programFolder);
+StoreLocation DefaultStoreLocation(tbfile::FileLayer& files, const std::string& programBaseName, const std::string& programFolder);
 // The store file the user names.
 StoreLocation NamedStoreLocation(const std::string& path);
 
 // The window program's folder, seen from a program installed beside it (in a
 // build) or in bin/ of an installation (the window lives in lib/tallybox/).
-std::string WindowProgramFolder();
+std::string WindowProgramFolder(tbfile::FileLayer& files);
 // The window program's base name, which names its data folder.
 extern const char* const kWindowProgramName; // "Tallybox"
 

@@ -49,10 +49,10 @@ std::int64_t ReadEveryRecord(CYdf& file, const std::string& path)
 
 } // namespace
 
-KeyedFileFacts CheckKeyedFile(const std::string& path)
+KeyedFileFacts CheckKeyedFile(tbfile::FileLayer& files, const std::string& path)
 {
     try {
-        CYdf file(path.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
+        CYdf file(files, path.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
         KeyedFileFacts facts;
         facts.keyType = file.KeyType();
         facts.entryCount = file.EntryCount();
@@ -70,9 +70,8 @@ KeyedFileFacts CheckKeyedFile(const std::string& path)
     }
 }
 
-std::int64_t CompactKeyedFile(const std::string& path, int lockWaitMs)
+std::int64_t CompactKeyedFile(tbfile::FileLayer& files, const std::string& path, int lockWaitMs)
 {
-    tbfile::FileLayer& files = tbfile::RealFiles();
     std::string target;
     try {
         RefuseUnsafeFolder(files, path, NamedStoreLocation(path).folder);
@@ -84,7 +83,7 @@ std::int64_t CompactKeyedFile(const std::string& path, int lockWaitMs)
         // Nobody else may read or write while the records move.
         ydf::OpenOptions options;
         options.lockWaitMs = lockWaitMs;
-        CYdf file(target.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE), options);
+        CYdf file(files, target.c_str(), 0, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE), options);
         const std::int64_t before = file.FileSize();
         file.Compact();
         file.Close();

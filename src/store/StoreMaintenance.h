@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+namespace tbfile {
+class FileLayer;
+}
+
 namespace tbstore {
 
 // What `check` reports about a keyed data file.
@@ -19,12 +23,12 @@ struct KeyedFileFacts {
 
 // Reads and checks a keyed data file of any key type; StoreError (Checking)
 // when it is not one or its index is inconsistent.
-KeyedFileFacts CheckKeyedFile(const std::string& path);
+KeyedFileFacts CheckKeyedFile(tbfile::FileLayer& files, const std::string& path);
 
 // Rewrites a keyed data file without dead space; returns the bytes saved. The
 // store file's rules apply (a safe folder, a link resolved once, a regular
 // file of the user's). Waits up to lockWaitMs for another writer to let go of
 // the file. StoreError (Compacting) on failure; nothing is changed then.
-std::int64_t CompactKeyedFile(const std::string& path, int lockWaitMs);
+std::int64_t CompactKeyedFile(tbfile::FileLayer& files, const std::string& path, int lockWaitMs);
 
 } // namespace tbstore

@@ -12,11 +12,6 @@ namespace tbstore {
 
 namespace {
 
-tbfile::FileLayer& FilesOf(const OpenOptions& options)
-{
-    return options.files ? *options.files : tbfile::RealFiles();
-}
-
 bool IsFolder(tbfile::FileLayer& files, const std::string& path)
 {
     return tbfile::InspectFollowed(files, path).kind == tbfile::PathKind::Folder;
@@ -107,13 +102,12 @@ std::string KeyOf(const std::string& id)
     return key;
 }
 
-StoreSession::StoreSession(const StoreLocation& location, Access access, const OpenOptions& options)
+StoreSession::StoreSession(tbfile::FileLayer& files, const StoreLocation& location, Access access,
+                           const OpenOptions& options)
     : FLocation(location), FAccess(access)
 {
     const StoreWork work = access == Access::Write ? StoreWork::Opening : StoreWork::Reading;
-    tbfile::FileLayer& files = FilesOf(options);
     ydf::OpenOptions fileOptions;
-    fileOptions.files = options.files;
     fileOptions.lockWaitMs = options.lockWaitMs;
     try {
         if (location.path.empty())
@@ -124,9 +118,9 @@ StoreSession::StoreSession(const StoreLocation& location, Access access, const O
         PrepareFolder(files, location, access);
         const std::string target = CheckedStoreFile(files, location.path);
         if (access == Access::Write) {
-            FFile = std::make_unique<TGuidDataFile>(target.c_str(), fileOptions);
+            FFile = std::make_unique<TGuidDataFile>(files, target.c_str(), fileOptions);
         } else {
-            FFile = std::make_unique<TGuidDataFile>(nullptr, fileOptions);
+            FFile = std::make_unique<TGuidDataFile>(files, nullptr, fileOptions);
             FFile->Open(target.c_str(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                         int32_t(GENERIC_READ | FILE_SHARE_READ | FILE_SHARE_WRITE));
         }
@@ -143,9 +137,9 @@ StoreSession::~StoreSession()
         FFile->Abandon();
 }
 
-bool StoreSession::Exists(const std::string& path)
+bool StoreSession::Exists(tbfile::FileLayer& files, const std::string& path)
 {
-    return tbfile::RealFiles().Inspect(path).exists();
+    return files.Inspect(path).exists();
 }
 
 std::vector<std::string> StoreSession::Keys()

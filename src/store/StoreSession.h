@@ -23,8 +23,6 @@ enum class Access { Read, Write };
 
 // How a session opens the store file.
 struct OpenOptions {
-    // The file layer to use; null: the real one.
-    tbfile::FileLayer* files = nullptr;
     // How long a writer waits for another program to let go of the file.
     int lockWaitMs = 0;
 };
@@ -37,9 +35,10 @@ public:
     // An existing folder must belong to the user and be writable by nobody else.
     // Throws StoreError: StoreRefused for the rules above, the kind of the
     // data file's failure otherwise (in use, with its holder; not a store).
-    // options: the file layer to use (default: the real one) and how long to
+    // files: the layer every file operation goes through; options: how long to
     // wait for another program to let go of the file.
-    StoreSession(const StoreLocation& location, Access access, const OpenOptions& options = {});
+    StoreSession(tbfile::FileLayer& files, const StoreLocation& location, Access access,
+                 const OpenOptions& options = {});
     // A session that did not get to Close() (a reader, a writer that was
     // refused or failed half-way) is abandoned: nothing is written back, so
     // the file keeps the state of its last close.
@@ -47,7 +46,7 @@ public:
     StoreSession(const StoreSession&) = delete;
     StoreSession& operator=(const StoreSession&) = delete;
 
-    static bool Exists(const std::string& path);
+    static bool Exists(tbfile::FileLayer& files, const std::string& path);
 
     const std::string& Path() const { return FLocation.path; }
     bool Writable() const { return FAccess == Access::Write; }

@@ -3,6 +3,7 @@
 // design's fonts and then with the fonts that stand in when those are missing:
 // no control's text is wider than the control, no label runs under its box,
 // and nothing sticks out of its window.
+#include "platform/file/FileLayer.h"
 #include "UserFolders.h"
 #include "app/dialogAbout.h"
 #include "app/dialogLicense.h"
@@ -122,7 +123,7 @@ protected:
         }
         // Without them the stand-ins take over.
         folders = std::make_unique<UserFolders>();
-        main = std::make_unique<TfrmMain>();
+        main = std::make_unique<TfrmMain>(tbfile::RealFiles());
         where = std::string(GetParam() ? "design fonts" : "stand-in fonts") + " at " +
                 std::to_string(qRound(main->screen()->logicalDotsPerInch())) + " dpi:";
     }
@@ -187,7 +188,7 @@ TEST_P(Layout, StoreDialogShowsEveryTextWhole)
 
 TEST_P(Layout, ReportDialogShowsEveryTextWholeInsideItsBorder)
 {
-    TdlgReportFile d(main.get());
+    TdlgReportFile d(tbfile::RealFiles(), main.get());
     CheckWindow(&d, where + " report dialog");
     const int border = Design(&d, 6);
     for (QWidget* w : {static_cast<QWidget*>(d.btnOk), static_cast<QWidget*>(d.btnCancel),

@@ -1,4 +1,5 @@
 // The instance handle in the per-user settings.
+#include "platform/file/FileLayer.h"
 #include "MessageBoxAnswer.h"
 #include "app/Utils.h"
 #include "app/formMain.h"
@@ -112,7 +113,7 @@ TEST_F(InstanceHandle, UnwritableSettingsAreReported)
     // The window reports it and goes on with the rest of its creation: the
     // store file, the settings it holds and the hints do not need the handle.
     std::unique_ptr<TfrmMain> w;
-    auto box = AnswerMessageBox([&w] { w = std::make_unique<TfrmMain>(); });
+    auto box = AnswerMessageBox([&w] { w = std::make_unique<TfrmMain>(tbfile::RealFiles()); });
     EXPECT_TRUE(box->shown);
     EXPECT_TRUE(box->text.contains("could not be written")) << box->text.toStdString();
     ASSERT_TRUE(w);
@@ -123,7 +124,7 @@ TEST_F(InstanceHandle, UnwritableSettingsAreReported)
 
 TEST_F(InstanceHandle, MainWindowRecordsItsHandle)
 {
-    TfrmMain w;
+    TfrmMain w(tbfile::RealFiles());
     EXPECT_EQ(ReadInstanceHandle(), WindowHandle(&w));
 }
 

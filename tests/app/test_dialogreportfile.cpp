@@ -1,5 +1,6 @@
 // The report file dialog: the OK rule, the file chooser, the text report on
 // disk and its failure messages.
+#include "platform/file/FileLayer.h"
 #include "app/dialogReportFile.h"
 
 #include "app/FileChooser.h"
@@ -63,7 +64,7 @@ protected:
 
     QTemporaryDir dir;
     tbstore::StoredEntries list;
-    TdlgReportFile dialog;
+    TdlgReportFile dialog{tbfile::RealFiles()};
 };
 
 TEST_F(ReportFileDialog, EmptyListGivesHeaderOnly)

@@ -1,5 +1,6 @@
 // The report file dialog keeps its position and the last file name in the
 // store file from one use to the next.
+#include "platform/file/FileLayer.h"
 #include "app/dialogReportFile.h"
 
 #include "app/FileChooser.h"
@@ -26,13 +27,14 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         store = std::make_unique<tbstore::StoreSession>(
-            tbstore::NamedStoreLocation(dir.filePath("StoredGuids.ydf").toStdString()), tbstore::Access::Write);
+            tbfile::RealFiles(), tbstore::NamedStoreLocation(dir.filePath("StoredGuids.ydf").toStdString()),
+            tbstore::Access::Write);
     }
 
     // One use of the dialog, as the menu command makes it.
     std::unique_ptr<TdlgReportFile> Open()
     {
-        auto dialog = std::make_unique<TdlgReportFile>();
+        auto dialog = std::make_unique<TdlgReportFile>(tbfile::RealFiles());
         dialog->SetSource(store.get(), &list);
         dialog->show();
         return dialog;

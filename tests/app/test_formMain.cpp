@@ -1,4 +1,5 @@
 // The main window driven as a user drives it: commands, formats, clipboard, hints.
+#include "platform/file/FileLayer.h"
 #include "MessageBoxAnswer.h"
 #include "ModalAnswer.h"
 #include "UserFolders.h"
@@ -43,7 +44,7 @@ protected:
         // file in the data folder: a fresh private setting for every test.
         folders = std::make_unique<UserFolders>();
         QApplication::clipboard()->clear();
-        w = std::make_unique<TfrmMain>();
+        w = std::make_unique<TfrmMain>(tbfile::RealFiles());
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

@@ -1,5 +1,6 @@
 // The printed report, printed to a PDF file and read back as words with their
 // positions on the page.
+#include "platform/file/FileLayer.h"
 #include "app/Guidprinter.h"
 #include "ModalAnswer.h"
 
@@ -292,7 +293,7 @@ TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
     QWidget owner;
 
     WhenModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
-    PrintStoredGuidsWithDialog(&owner, list);
+    PrintStoredGuidsWithDialog(tbfile::RealFiles(), &owner, list);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 
     WhenModal<QPrintDialog>([this](QPrintDialog* dialog) {
@@ -304,7 +305,7 @@ TEST_F(PrintedReport, MenuCommandPrintsWhatThePrintDialogChose)
         copies->setValue(2);
         dialog->accept();
     });
-    PrintStoredGuidsWithDialog(&owner, list);
+    PrintStoredGuidsWithDialog(tbfile::RealFiles(), &owner, list);
     const QList<Page> pages = ReadBack();
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(Texts(pages[0]), Texts(pages[1]));

@@ -1,6 +1,7 @@
 // The main window and the store dialog used from the keyboard and read by a
 // screen reader: keys go to the real window, names are read as assistive
 // technology reads them.
+#include "platform/file/FileLayer.h"
 #include "UserFolders.h"
 #include "app/DescriptionMemo.h"
 #include "app/dialogAbout.h"
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         folders = std::make_unique<UserFolders>();
-        w = std::make_unique<TfrmMain>();
+        w = std::make_unique<TfrmMain>(tbfile::RealFiles());
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -165,7 +166,7 @@ TEST_F(Keyboard, EveryWindowNamesEveryControlInTheAccessibilityTree)
     w->actNewGuid->trigger();
     TdlgStore store(w.get());
     store.Setup(w.get());
-    TdlgReportFile report(w.get());
+    TdlgReportFile report(tbfile::RealFiles(), w.get());
     TdlgAbout about(w.get());
     TdlgLicense licence(w.get());
     for (QWidget* window : std::initializer_list<QWidget*>{w.get(), &store, &report, &about, &licence}) {

@@ -1,5 +1,6 @@
 // Printing the report into a file: a file that cannot be written is reported,
 // and the print dialog offers only what the report honours.
+#include "platform/file/FileLayer.h"
 #include "app/CheckedPrintFile.h"
 #include "app/Guidprinter.h"
 #include "SmallDisk.h"
@@ -40,7 +41,7 @@ bool PrintTo(const QString& path, QString& failure)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(path);
-    const bool ok = PrintThroughCheckedFile(printer, DrawPages, failure);
+    const bool ok = PrintThroughCheckedFile(tbfile::RealFiles(), printer, DrawPages, failure);
     EXPECT_EQ(printer.outputFileName(), path);
     return ok;
 }

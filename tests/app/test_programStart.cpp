@@ -1,4 +1,5 @@
 // How the program starts when something it needs is missing: no display, no help.
+#include "platform/file/FileLayer.h"
 #include "MessageBoxAnswer.h"
 #include "UserFolders.h"
 #include "app/ExePaths.h"
@@ -24,7 +25,7 @@ TEST(ProgramStart, HelpFailureShowsTheGenericText)
     QTemporaryDir empty;
     SetHtmlHelpModulePath(empty.filePath(QStringLiteral("hhctrl.ocx")));
     std::unique_ptr<TfrmMain> w;
-    auto box = AnswerMessageBox([&w] { w = std::make_unique<TfrmMain>(); });
+    auto box = AnswerMessageBox([&w] { w = std::make_unique<TfrmMain>(tbfile::RealFiles()); });
     SetHtmlHelpModulePath(QString());
     ASSERT_TRUE(box->shown);
     EXPECT_EQ(box->text, QStringLiteral("An unexpected error occurred."));

@@ -1,5 +1,6 @@
 // A request to end the program (SIGTERM, SIGINT, SIGHUP) closes it as the user
 // would, so nothing stored in the run is lost.
+#include "platform/file/FileLayer.h"
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"
@@ -29,7 +30,7 @@ namespace {
 
 bool Stored(const QString& path, const char* key, TStoredGuid& record)
 {
-    TGuidDataFile file(path.toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), path.toLocal8Bit().constData());
     return file.ReadStoredGuid(key, record);
 }
 
@@ -39,7 +40,7 @@ TEST(QuitSignals, SignalWhileADialogIsOpenSavesTheRunsEntries)
 {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
         UserFolders folders;
-        auto w = std::make_unique<TfrmMain>();
+        auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
         QuitSignals quit;
         ASSERT_TRUE(quit.IsInstalled());
         QObject::connect(&quit, &QuitSignals::quitRequested, w.get(), [&w] { w->CloseOnRequest(); });
@@ -91,14 +92,14 @@ TEST(QuitSignals, SignalWhileAStartUpMessageBoxIsOpenEndsTheStartAndRunsTheClosi
             boxText = message->text();
         std::raise(SIGTERM);
     });
-    auto w = std::make_unique<TfrmMain>(); // returns once the signal has ended the box
+    auto w = std::make_unique<TfrmMain>(tbfile::RealFiles()); // returns once the signal has ended the box
     SetHtmlHelpModulePath(QString());
     EXPECT_FALSE(boxText.isEmpty());
     EXPECT_TRUE(requests.Pending());
     EXPECT_FALSE(requests.SetWindow(w.get())); // the program ends here
     EXPECT_FALSE(w->FDataFile);                // closed by the closing steps
 
-    TGuidDataFile file(DataFilePath.toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), DataFilePath.toLocal8Bit().constData());
     TWinPos pos(-1, -1, -1, -1);
     EXPECT_EQ(file.ReadWinPos("~WP_MW_", pos), 36);
     EXPECT_EQ(file.ReadInt("~cbxndx", -5), 0);
@@ -150,7 +151,7 @@ TEST_F(RunningProgram, SignalWritesTheWindowSettingsAndKeepsTheList)
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << number;
         EXPECT_EQ(process.exitCode(), 0);
 
-        TGuidDataFile file(storePath.toLocal8Bit().constData());
+        TGuidDataFile file(tbfile::RealFiles(), storePath.toLocal8Bit().constData());
         ASSERT_TRUE(file.IsOpen());
         TWinPos pos(-1, -1, -1, -1);
         EXPECT_EQ(file.ReadWinPos("~WP_MW_", pos), 36) << number; // written by the closing steps
@@ -175,7 +176,7 @@ TEST_F(RunningProgram, SignalWhileAStartUpMessageBoxIsOpenEndsItAndRunsTheClosin
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
-    TGuidDataFile file(storePath.toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), storePath.toLocal8Bit().constData());
     TWinPos pos(-1, -1, -1, -1);
     EXPECT_EQ(file.ReadWinPos("~WP_MW_", pos), 36); // written by the closing steps
     EXPECT_EQ(file.ReadInt("~cbxndx", -5), 0);
@@ -188,7 +189,7 @@ TEST_F(RunningProgram, FirstStartWithoutApplicationDataFolderKeepsTheStoreFileBe
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(storePath); }, 20000));
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(20000));
-    TGuidDataFile file(storePath.toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), storePath.toLocal8Bit().constData());
     EXPECT_EQ(file.ReadInt("~cbxndx", -5), 0);
 }
 

@@ -4,6 +4,7 @@
 // program is started, and restored bounds keep the frame on the screen.
 // Without a window manager nothing activates windows or hands focus on: the
 // window still clears its design text, and gets the focus back after a box.
+#include "platform/file/FileLayer.h"
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"
@@ -44,7 +45,7 @@ bool Framed(QWidget* window)
 
 QRect Kept(const char* key, const QString& store)
 {
-    TGuidDataFile file(store.toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), store.toLocal8Bit().constData());
     TWinPos pos;
     if (file.ReadWinPos(key, pos) != TWinPos::kSize)
         return QRect();
@@ -65,7 +66,7 @@ protected:
     }
     std::unique_ptr<TfrmMain> Start()
     {
-        auto w = std::make_unique<TfrmMain>();
+        auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
         w->show();
         EXPECT_TRUE(Framed(w.get()));
         return w;
@@ -153,7 +154,7 @@ TEST_F(NoWindowManager, DesignTextIsGoneOnceShownAndNeverCopiedOrStored)
 {
     WriteStore({});
     QApplication::clipboard()->clear();
-    auto w = std::make_unique<TfrmMain>();
+    auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
     // Before it is shown the display holds its design text; Copy and Store
     // take nothing from it.
     w->actCopy->trigger();
@@ -178,7 +179,7 @@ TEST_F(NoWindowManager, DesignTextIsGoneOnceShownAndNeverCopiedOrStored)
 TEST_F(NoWindowManager, FocusComesBackAfterAMessageBox)
 {
     WriteStore({});
-    auto w = std::make_unique<TfrmMain>();
+    auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

@@ -1,5 +1,6 @@
 // The window's creation runs step by step: a step that fails is reported on
 // its own and keeps only the steps that need it from running.
+#include "platform/file/FileLayer.h"
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"
@@ -63,7 +64,7 @@ protected:
     QStringList Start()
     {
         return AnswerEveryMessageBox([this] {
-            w = std::make_unique<TfrmMain>();
+            w = std::make_unique<TfrmMain>(tbfile::RealFiles());
             w->show();
         });
     }
@@ -97,7 +98,7 @@ TEST_F(StartupSteps, UnwritableSettingsLocationStillOpensTheStore)
     w->mnuExit->trigger();
     w.reset();
 
-    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), StorePath().toLocal8Bit().constData());
     TStoredGuid record;
     ASSERT_TRUE(file.ReadStoredGuid("001", record));
     EXPECT_EQ(QString::fromLatin1(record.guid), guid);

@@ -70,7 +70,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        TfrmMain::UseStoreFiles(nullptr);
     }
 
     QString StorePath() const
@@ -86,7 +85,7 @@ protected:
 
     void Start()
     {
-        w = std::make_unique<TfrmMain>();
+        w = std::make_unique<TfrmMain>(*files);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -133,6 +132,8 @@ protected:
     std::unique_ptr<UserFolders> folders;
     // Declared before the window so that it outlives any window opened through it.
     tbtest::FaultyFiles faulty{tbfile::RealFiles()};
+    // The layer the window opens its store file through.
+    tbfile::FileLayer* files = &tbfile::RealFiles();
     std::unique_ptr<TfrmMain> w;
 };
 
@@ -294,7 +295,7 @@ TEST_F(StoredList, DeleteAsksAndRemovesTheRecordFromTheOpenFileAtOnce)
     w->actDelete->trigger();
     EXPECT_EQ(Column(0), QStringList{"002"});
     Exit();
-    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), StorePath().toLocal8Bit().constData());
     EXPECT_FALSE(file.ReadStoredGuid("001", record));
     EXPECT_TRUE(file.ReadStoredGuid("002", record));
 }
@@ -369,7 +370,7 @@ TEST_F(StoredList, WindowsWrittenStoreFileListsItsGuidsAndStaysReadable)
     });
     Exit();
 
-    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), StorePath().toLocal8Bit().constData());
     ASSERT_TRUE(file.IsOpen());
     TStoredGuid record;
     ASSERT_TRUE(file.ReadStoredGuid("001", record));
@@ -410,7 +411,7 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
         WriteStoreFile(c.bytes);
         std::unique_ptr<CYdf> holder;
         if (c.inUse) // another program has it open for writing, sharing nothing
-            holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), TGuidDataFile::kKeyType, OPEN_EXISTING,
+            holder = std::make_unique<CYdf>(tbfile::RealFiles(), StorePath().toLocal8Bit().constData(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                                             int32_t(GENERIC_READ | GENERIC_WRITE));
         // Answers for more boxes than one, so that a second would be counted, not wait.
         const int before = MessageBoxes::ShownCount();
@@ -447,7 +448,7 @@ TEST_F(StoredList, StoreFileThatCannotBeOpenedIsReportedOnceAndLeftAlone)
 // Retry (in the box, or in the status bar later) saves it.
 TEST_F(StoredList, AStoreThatFailsIsShownAtOnceAndItsEntryStaysMarkedUntilRetried)
 {
-    TfrmMain::UseStoreFiles(&faulty);
+    files = &faulty;
     for (tbtest::FaultOp op : {tbtest::FaultOp::Write, tbtest::FaultOp::Flush}) {
         SCOPED_TRACE(int(op));
         Start();
@@ -468,14 +469,14 @@ TEST_F(StoredList, AStoreThatFailsIsShownAtOnceAndItsEntryStaysMarkedUntilRetrie
         EXPECT_EQ(w->lblUnsaved->text(), "1 GUID not saved");
         const std::string id = w->FEntries->Text(row, 0).toStdString();
         const tbstore::StoreLocation at = tbstore::NamedStoreLocation(StorePath().toStdString());
-        EXPECT_FALSE(tbstore::StoreSession(at, tbstore::Access::Read).Find(id));
+        EXPECT_FALSE(tbstore::StoreSession(tbfile::RealFiles(), at, tbstore::Access::Read).Find(id));
 
         std::shared_ptr<SeenBox> none = AnswerMessageBox([this] { w->btnRetrySave->click(); });
         EXPECT_FALSE(none->shown) << none->text.toStdString();
         EXPECT_FALSE(w->FEntries->List().Unsaved(std::size_t(row)));
         EXPECT_FALSE(w->lblUnsaved->isVisible());
         EXPECT_FALSE(w->btnRetrySave->isVisible());
-        const auto stored = tbstore::StoreSession(at, tbstore::Access::Read).Find(id);
+        const auto stored = tbstore::StoreSession(tbfile::RealFiles(), at, tbstore::Access::Read).Find(id);
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->description, "entry");
         Exit();
@@ -488,7 +489,7 @@ TEST_F(StoredList, AStoreThatFailsIsShownAtOnceAndItsEntryStaysMarkedUntilRetrie
 TEST_F(StoredList, ADeleteThatFailsKeepsTheEntryUntilRetried)
 {
     WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}, {"002", StoredGuidRecord(GuidB, "b")}}));
-    TfrmMain::UseStoreFiles(&faulty);
+    files = &faulty;
     Start();
     const tbstore::StoreLocation at = tbstore::NamedStoreLocation(StorePath().toStdString());
     for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Retry}) {
@@ -506,12 +507,12 @@ TEST_F(StoredList, ADeleteThatFailsKeepsTheEntryUntilRetried)
         EXPECT_TRUE(boxes[1].text.contains(StorePath())) << boxes[1].text.toStdString();
         if (answer == QMessageBox::Cancel) {
             EXPECT_EQ(Column(0), (QStringList{"001", "002"}));
-            EXPECT_TRUE(tbstore::StoreSession(at, tbstore::Access::Read).Find("001"));
+            EXPECT_TRUE(tbstore::StoreSession(tbfile::RealFiles(), at, tbstore::Access::Read).Find("001"));
         }
     }
     EXPECT_EQ(Column(0), QStringList{"002"});
-    EXPECT_FALSE(tbstore::StoreSession(at, tbstore::Access::Read).Find("001"));
-    EXPECT_TRUE(tbstore::StoreSession(at, tbstore::Access::Read).Find("002"));
+    EXPECT_FALSE(tbstore::StoreSession(tbfile::RealFiles(), at, tbstore::Access::Read).Find("001"));
+    EXPECT_TRUE(tbstore::StoreSession(tbfile::RealFiles(), at, tbstore::Access::Read).Find("002"));
     Exit();
 }
 
@@ -579,7 +580,7 @@ TEST_F(StoredList, AStoredEntryOutlivesAKillRightAfterTheStore)
     ASSERT_GE(at, 0) << out.toStdString();
     const std::string guid = out.mid(at + 7, 36).toStdString();
     const auto stored =
-        tbstore::StoreSession(tbstore::NamedStoreLocation(StorePath().toStdString()), tbstore::Access::Read).Find("001");
+        tbstore::StoreSession(tbfile::RealFiles(), tbstore::NamedStoreLocation(StorePath().toStdString()), tbstore::Access::Read).Find("001");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->guid, guid);
     EXPECT_EQ(stored->description, "survives");
@@ -611,7 +612,7 @@ TEST_F(StoredList, ARecordThatCannotBeReadTurnsStoreOffAndWritesNothingBack)
 {
     WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}, {"002", StoredGuidRecord(GuidB, "b")}}));
     const QByteArray before = ReadFileBytes(StorePath());
-    TfrmMain::UseStoreFiles(&faulty);
+    files = &faulty;
     for (tbtest::FaultKind kind : {tbtest::FaultKind::IoError, tbtest::FaultKind::ShortRead}) {
         faulty.BadFrom(16740, kind); // header and index read well, the records do not
         std::shared_ptr<SeenBox> box = AnswerMessageBox([this] {
@@ -643,7 +644,7 @@ TEST_F(StoredList, ASettingThatCannotBeReadTurnsStoreOff)
 {
     WriteStoreFile(StoreFileBytes({{"~WP_MW_", WinPosRecord(0, 40, 30, 700, 500)}}));
     const QByteArray before = ReadFileBytes(StorePath());
-    TfrmMain::UseStoreFiles(&faulty);
+    files = &faulty;
     faulty.BadFrom(16740); // header and index read well, the record does not
     std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
     EXPECT_TRUE(box->shown);
@@ -665,7 +666,7 @@ TEST_F(StoredList, ASettingThatCannotBeReadTurnsStoreOff)
 TEST_F(StoredList, TheWindowWaitsBrieflyForAWriterAtStart)
 {
     WriteStoreFile(StoreFileBytes({{"001", StoredGuidRecord(GuidA, "a")}}));
-    auto holder = std::make_unique<CYdf>(StorePath().toLocal8Bit().constData(), TGuidDataFile::kKeyType, OPEN_EXISTING,
+    auto holder = std::make_unique<CYdf>(tbfile::RealFiles(), StorePath().toLocal8Bit().constData(), TGuidDataFile::kKeyType, OPEN_EXISTING,
                                          int32_t(GENERIC_READ | GENERIC_WRITE));
     std::thread release([&holder] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -731,7 +732,7 @@ TEST_F(StoredList, TheWindowWaitsForAnotherProgramThatWritesTheStore)
         else if (Clock::now() - *keptOut >= std::chrono::milliseconds(500))
             writer.AskToLetGo();
     });
-    TfrmMain::UseStoreFiles(&faulty);
+    files = &faulty;
     std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
     faulty.AfterOpen(nullptr);
     EXPECT_FALSE(box->shown) << box->text.toStdString();
@@ -742,7 +743,7 @@ TEST_F(StoredList, TheWindowWaitsForAnotherProgramThatWritesTheStore)
     EXPECT_TRUE(w->actStore->isEnabled());
     StoreNew(QStringLiteral("second"));
     Exit();
-    const auto ids = tbstore::StoreSession(tbstore::NamedStoreLocation(StorePath().toStdString()),
+    const auto ids = tbstore::StoreSession(tbfile::RealFiles(), tbstore::NamedStoreLocation(StorePath().toStdString()),
                                            tbstore::Access::Read)
                          .Ids();
     EXPECT_EQ(ids.size(), 2u);
@@ -773,7 +774,7 @@ TEST_F(StoredList, AnotherProgramThatKeepsTheStoreIsNamedAndStoreIsOff)
 // window says why it has no store, and Store stays off.
 TEST_F(StoredList, AFullDiskWhileTheDataFolderIsMadeTurnsStoreOff)
 {
-    TfrmMain::UseStoreFiles(&faulty);
+    files = &faulty;
     faulty.Arm(tbtest::FaultOp::Write, 1, tbtest::FaultKind::DiskFull);
     std::shared_ptr<SeenBox> box = AnswerMessageBox([this] { Start(); });
     faulty.Disarm();
@@ -816,7 +817,7 @@ TEST_F(StoredList, AStoreWaitsABoundedTimeForAReaderOfTheIndexAndTheCloseSavesIt
     EXPECT_FALSE(none->shown) << none->text.toStdString();
     EXPECT_FALSE(w->isVisible());
     w.reset();
-    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), StorePath().toLocal8Bit().constData());
     TStoredGuid record;
     ASSERT_TRUE(file.ReadStoredGuid("002", record));
     EXPECT_STREQ(record.description, "second");
@@ -860,7 +861,7 @@ TEST_F(StoredList, CloseWritesOnlyNewAndChangedEntries)
         w->FDataFile->File().WriteStoredGuid("300", other);
     }
     Exit();
-    TGuidDataFile file(StorePath().toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), StorePath().toLocal8Bit().constData());
     TStoredGuid record;
     ASSERT_TRUE(file.ReadStoredGuid("002", record));
     EXPECT_STREQ(record.description, "changed");
@@ -878,7 +879,7 @@ TEST(KilledAfterStore, DISABLED_StoresAndIsKilled)
     if (data.isEmpty())
         GTEST_SKIP() << "only run by another test";
     qputenv("XDG_DATA_HOME", data);
-    TfrmMain w;
+    TfrmMain w(tbfile::RealFiles());
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));

@@ -1,6 +1,7 @@
 // Window positions and sizes kept in the store file come back limited to the
 // screen: a record written on a larger screen, or a damaged one, never puts a
 // window out of reach or makes it larger than the screen.
+#include "platform/file/FileLayer.h"
 #include "ModalAnswer.h"
 #include "StoreFileBytes.h"
 #include "UserFolders.h"
@@ -45,7 +46,7 @@ TEST(WindowBounds, HugeSizesAndFarPositionsComeUpInsideTheScreen)
                                           {"~WP_MW_", WinPosRecord(0, 5000, 4000, Huge, Huge)},
                                       })));
 
-    auto w = std::make_unique<TfrmMain>();
+    auto w = std::make_unique<TfrmMain>(tbfile::RealFiles());
     ASSERT_TRUE(w->FDataFile);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -69,7 +70,7 @@ TEST(WindowBounds, HugeSizesAndFarPositionsComeUpInsideTheScreen)
     // Where the windows were closed is kept: inside the screen from now on.
     w->close();
     w.reset();
-    TGuidDataFile file(store.toLocal8Bit().constData());
+    TGuidDataFile file(tbfile::RealFiles(), store.toLocal8Bit().constData());
     for (const char* key : {"~WP_MW_", "~WP_DS_", "~WP_DRF"}) {
         TWinPos pos;
         ASSERT_EQ(file.ReadWinPos(key, pos), 36) << key;

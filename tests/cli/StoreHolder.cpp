@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     if (argc != 2)
         return 2;
     try {
-        TGuidDataFile file(argv[1]);
+        TGuidDataFile file(tbfile::RealFiles(), argv[1]);
         std::printf("ready\n");
         std::fflush(stdout);
         for (;;)

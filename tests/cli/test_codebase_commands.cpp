@@ -466,13 +466,6 @@ TEST_F(CodebaseCommands, ScanAndRekeyReadUtf16PassLargeFilesByAndLeaveReadOnlyFi
     EXPECT_EQ(all["skipped"][0]["path"], Tree("t/big.txt"));
     EXPECT_EQ(all["skipped"][0]["error"], false);
     EXPECT_EQ(Cli({"scan", "--max-filesize", "2KB", Tree("t")}).status, 2);
-    // A file that cannot be read is said, and marked as an error.
-    const CliResult bad = RunCli({"scan", "--json", Tree("t")}, "",
-                                 {"HOME=" + home.Path(), "XDG_DATA_HOME=", "LD_PRELOAD=" READ_FAULTS,
-                                  "TBTEST_BAD_FILE=" + Tree("t/app.h")});
-    EXPECT_NE(bad.err.find(Tree("t/app.h") + ": cannot be read: "), std::string::npos) << bad.err;
-    EXPECT_EQ(nlohmann::json::parse(bad.out)["skipped"][0]["error"], true);
-
     // A read-only file among a GUID's files: rekeying the others would part
     // them from it, so nothing is changed.
     const std::string headerBefore = ReadFileBytes(Tree("t/app.h"));

@@ -202,7 +202,7 @@ TEST_F(Conventions, StandardOutputHasLineFeedsOnly)
 TEST_F(Conventions, ControlCharactersAreEscapedOnATerminalExceptByExport)
 {
     {
-        TGuidDataFile file(store.c_str());
+        TGuidDataFile file(tbfile::RealFiles(), store.c_str());
         TStoredGuid entry;
         entry.SetGuid(kGuid.c_str());
         entry.SetDescription("\x1b[31mred\x1b[0m\tand\x7f");

@@ -12,7 +12,7 @@ TEST(FileCommands, CheckAndCompactAnyKeyedDataFile)
     TempFolder folder;
     const std::string path = folder.File("keys.ydf");
     {
-        CYdf file(path.c_str(), 5, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
+        CYdf file(tbfile::RealFiles(), path.c_str(), 5, CREATE_NEW, int32_t(GENERIC_READ | GENERIC_WRITE));
         file.WriteString("a longer key", std::string(100, 'x').c_str());
         file.WriteString("~setting", "1");
         file.Close();

@@ -161,7 +161,7 @@ TEST(LayoutCommands, ShowRefusesAStoredTextThatIsNoGuid)
     TempFolder folder;
     const std::string store = folder.File("StoredGuids.ydf");
     {
-        TGuidDataFile file(store.c_str());
+        TGuidDataFile file(tbfile::RealFiles(), store.c_str());
         TStoredGuid entry;
         entry.SetGuid("not a GUID at all");
         entry.SetDescription("odd");

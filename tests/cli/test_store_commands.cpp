@@ -38,7 +38,7 @@ protected:
 // Windows-1252 description, one of the full 47 characters.
 void WriteAsTheWindowDoes(const std::string& path)
 {
-    TGuidDataFile file(path.c_str());
+    TGuidDataFile file(tbfile::RealFiles(), path.c_str());
     file.WriteWinPos("~WP_MW_", TWinPos(10, 20, 640, 480));
     file.WriteInt("~cbxndx", 3);
     TStoredGuid a;
@@ -79,7 +79,7 @@ TEST_F(StoreCommands, ListAndExportAStoreFileWrittenByTheWindow)
 
     // The settings are still there for the window after a write.
     ASSERT_EQ(Cli({"delete", "001"}).status, 0);
-    TGuidDataFile file(store.c_str());
+    TGuidDataFile file(tbfile::RealFiles(), store.c_str());
     EXPECT_EQ(file.ReadInt("~cbxndx", 0), 3);
     TStoredGuid gone;
     EXPECT_FALSE(file.ReadStoredGuid("001", gone));

@@ -44,56 +44,6 @@ std::int64_t SizeOf(const std::string& path)
     return std::int64_t(std::filesystem::file_size(path));
 }
 
-// Every command that reads records, against a store whose record area
-// cannot be read: exit 1, a message naming the file, nothing on standard
-// output, no output file.
-TEST(StoreEdges, AReadErrorFailsEveryReadingCommand)
-{
-    TempFolder dir;
-    const std::string store = dir.File("s.ydf");
-    Import(store, EntriesCsv(3));
-    const std::string out = dir.File("out.json");
-    const std::vector<std::vector<std::string>> commands{
-        {"show", "1"},          {"show", "2", "--json"}, {"list"},
-        {"list", "--json"},     {"find", "entry"},       {"export", "--json"},
-        {"export", "--csv", "-o", out}};
-    for (const char* kind : {"eio", "short"}) {
-        for (std::vector<std::string> args : commands) {
-            args.insert(args.end(), {"--store", store});
-            SCOPED_TRACE(std::string(kind) + ": " + args[0] + " " + args[1]);
-            // The header and index read well; every record lies past them.
-            const CliResult r = RunCli(args, "",
-                                       {"LD_PRELOAD=" READ_FAULTS, "TBTEST_BAD_FILE=" + store,
-                                        "TBTEST_BAD_FROM=16740", std::string("TBTEST_BAD_KIND=") + kind});
-            EXPECT_EQ(r.status, 1) << r.out;
-            EXPECT_NE(r.err.find("reading the store file " + store + " failed"), std::string::npos) << r.err;
-            EXPECT_EQ(r.out, "");
-            EXPECT_FALSE(std::filesystem::exists(out));
-        }
-    }
-    EXPECT_EQ(RunCli({"show", "1", "--store", store}).status, 0);
-}
-
-// check reads every record: wherever past the index the disk stops giving
-// bytes back, the file is not called sound.
-TEST(StoreEdges, CheckFailsWhereverARecordCannotBeRead)
-{
-    TempFolder dir;
-    const std::string store = dir.File("s.ydf");
-    Import(store, EntriesCsv(3));
-    const std::int64_t size = SizeOf(store);
-    ASSERT_EQ(RunCli({"check", store}).status, 0);
-    for (std::int64_t from = 16740; from < size; from += 97) {
-        for (const char* kind : {"eio", "short"}) {
-            const CliResult r = RunCli({"check", store}, "",
-                                       {"LD_PRELOAD=" READ_FAULTS, "TBTEST_BAD_FILE=" + store,
-                                        "TBTEST_BAD_FROM=" + std::to_string(from), std::string("TBTEST_BAD_KIND=") + kind});
-            EXPECT_EQ(r.status, 1) << kind << " from " << from << "\n" << r.out;
-            EXPECT_NE(r.err.find("is not a sound keyed data file"), std::string::npos) << r.err;
-        }
-    }
-}
-
 // A record whose bytes no program of ours writes: check fails the file, and
 // every command that would show the record refuses it, saying which and why.
 TEST(StoreEdges, DamagedRecordsAreRefusedAndFailTheCheck)
@@ -115,7 +65,7 @@ TEST(StoreEdges, DamagedRecordsAreRefusedAndFailTheCheck)
     };
     const auto damage = [](const std::string& store, const char* id, const std::string& guid,
                            const std::string& description, int length) {
-        TGuidDataFile file(store.c_str());
+        TGuidDataFile file(tbfile::RealFiles(), store.c_str());
         TStoredGuid record;
         uint8_t bytes[TStoredGuid::kSize];
         record.Serialise(bytes);

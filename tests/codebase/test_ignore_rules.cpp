@@ -156,7 +156,7 @@ TEST(IgnoreRules, WalkAgreesWithGitCheckIgnore)
         SCOPED_TRACE(configured ? "core.excludesFile set" : "core.excludesFile by default");
         Put(repo, ".git/config", configured ? "[core]\n\texcludesFile = " + repo.File("global-ignore") + "\n" : "");
         std::set<std::string> walked;
-        for (const std::string& path : TreeFiles({repo.Path()}, {}))
+        for (const std::string& path : TreeFiles(tbfile::RealFiles(), {repo.Path()}, {}))
             walked.insert(path.substr(repo.Path().size() + 1));
         // The same list from git, and a check of each name on its own.
         std::set<std::string> kept;
@@ -189,7 +189,7 @@ TEST(IgnoreRules, WalkInALinkedWorktreeReadsTheRepositorysExcludes)
     Put(repo, ".git/info/exclude", "*.excl\n");
     WriteFileBytes(wt + "/z.excl", "x\n");
     WriteFileBytes(wt + "/b.c", "x\n");
-    EXPECT_EQ(TreeFiles({wt}, {}), (std::vector<std::string>{wt + "/a.c", wt + "/b.c"}));
+    EXPECT_EQ(TreeFiles(tbfile::RealFiles(), {wt}, {}), (std::vector<std::string>{wt + "/a.c", wt + "/b.c"}));
 }
 
 TEST(IgnoreRules, WalkReadsIgnoreFilesOutsideARepositoryAndAboveTheFolderGiven)
@@ -201,7 +201,7 @@ TEST(IgnoreRules, WalkReadsIgnoreFilesOutsideARepositoryAndAboveTheFolderGiven)
     for (const char* name : {"src/a.gen", "src/keep.gen", "src/a.o", "src/a.c"})
         Put(top, name, "x\n");
     std::set<std::string> walked;
-    for (const std::string& path : TreeFiles({top.File("src")}, {}))
+    for (const std::string& path : TreeFiles(tbfile::RealFiles(), {top.File("src")}, {}))
         walked.insert(path.substr(top.Path().size() + 1));
     // Outside a repository the .ignore above the folder given is not read
     // (as ripgrep: parents are followed up to a repository's top only).
@@ -209,7 +209,7 @@ TEST(IgnoreRules, WalkReadsIgnoreFilesOutsideARepositoryAndAboveTheFolderGiven)
                                              "src/keep.gen"}));
     ASSERT_EQ(Shell("git -c init.defaultBranch=main init -q '" + top.Path() + "' && echo ok"), "ok\n");
     walked.clear();
-    for (const std::string& path : TreeFiles({top.File("src")}, {}))
+    for (const std::string& path : TreeFiles(tbfile::RealFiles(), {top.File("src")}, {}))
         walked.insert(path.substr(top.Path().size() + 1));
     EXPECT_EQ(walked, (std::set<std::string>{"src/.gitignore", "src/.ignore", "src/a.c", "src/keep.gen"}));
 }

@@ -209,7 +209,7 @@ TEST(FixtureCensus, DefinitionsWithTheirReferencesAreNoDuplicateButCopiesAndSeco
         SCOPED_TRACE(c.ecosystem);
         {
             FixtureTree tree(c.ecosystem);
-            const GuidCensus clean = TakeCensus({tree.Path()}, false, nullptr);
+            const GuidCensus clean = TakeCensus(tbfile::RealFiles(), {tree.Path()}, false, nullptr);
             EXPECT_EQ(Duplicated(clean), std::vector<std::string>());
             EXPECT_EQ(clean.placeholders, 0u);
             std::size_t references = 0;
@@ -221,13 +221,13 @@ TEST(FixtureCensus, DefinitionsWithTheirReferencesAreNoDuplicateButCopiesAndSeco
         {
             FixtureTree tree(c.ecosystem);
             tree.Copy(c.copy, c.copyTo, c.from, c.to);
-            const std::vector<std::string> found = Duplicated(TakeCensus({tree.Path()}, false, nullptr));
+            const std::vector<std::string> found = Duplicated(TakeCensus(tbfile::RealFiles(), {tree.Path()}, false, nullptr));
             EXPECT_NE(std::find(found.begin(), found.end(), c.copied), found.end()) << ::testing::PrintToString(found);
         }
         {
             FixtureTree tree(c.ecosystem);
             tree.Replace(c.file, c.was, c.now);
-            EXPECT_EQ(Duplicated(TakeCensus({tree.Path()}, false, nullptr)), std::vector<std::string>{c.doubled});
+            EXPECT_EQ(Duplicated(TakeCensus(tbfile::RealFiles(), {tree.Path()}, false, nullptr)), std::vector<std::string>{c.doubled});
         }
     }
 }
@@ -235,7 +235,7 @@ TEST(FixtureCensus, DefinitionsWithTheirReferencesAreNoDuplicateButCopiesAndSeco
 TEST(FixtureCensus, APackageEntryItsHeaderAndAModulesFormFileAreOneThing)
 {
     FixtureTree tree("uefi");
-    const GuidCensus census = TakeCensus({tree.Path()}, false, nullptr);
+    const GuidCensus census = TakeCensus(tbfile::RealFiles(), {tree.Path()}, false, nullptr);
     const auto entry = [&](const std::string& digits) {
         const auto it = std::find_if(census.guids.begin(), census.guids.end(),
                                      [&](const CensusEntry& g) { return g.digits == digits; });
@@ -260,9 +260,9 @@ TEST(FixtureCensus, DataFilesCopiedPerLocaleAreOneThingButTwoKeysOfOneValueAreTw
     };
     write("en/strings.json", "{ \"id\": \"" + kG + "\", \"title\": \"Widget\" }\n");
     write("de/strings.json", "{ \"id\": \"" + kG + "\", \"title\": \"Dings\" }\n");
-    EXPECT_EQ(Duplicated(TakeCensus({tree.Path()}, false, nullptr)), std::vector<std::string>());
+    EXPECT_EQ(Duplicated(TakeCensus(tbfile::RealFiles(), {tree.Path()}, false, nullptr)), std::vector<std::string>());
     write("fr/strings.json", "{ \"id\": \"" + kG + "\", \"parent\": \"" + kG + "\" }\n");
-    const GuidCensus census = TakeCensus({tree.Path()}, false, nullptr);
+    const GuidCensus census = TakeCensus(tbfile::RealFiles(), {tree.Path()}, false, nullptr);
     ASSERT_EQ(census.guids.size(), 1u);
     EXPECT_TRUE(census.guids[0].duplicate);
     EXPECT_EQ(census.guids[0].names, (std::vector<std::string_view>{"id", "parent"}));

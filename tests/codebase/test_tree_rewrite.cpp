@@ -64,7 +64,7 @@ std::string Swapped(std::string text)
 // Reads the file and rewrites its GUID.
 std::optional<std::string> Rekey(const std::string& path)
 {
-    const TreeText read = ReadTreeFile(path);
+    const TreeText read = ReadTreeFile(tbfile::RealFiles(), path);
     if (!read.skipped.empty())
         return read.skipped;
     return ReplaceTreeFile(path, read, Swapped(read.text));
@@ -155,7 +155,7 @@ TEST(TreeRewrite, LeavesAloneWhatCannotBeRewrittenWithoutLoss)
         WriteFileBytes(path, text);
         if (!c.afterRead)
             c.change(path);
-        const TreeText read = ReadTreeFile(path);
+        const TreeText read = ReadTreeFile(tbfile::RealFiles(), path);
         if (c.afterRead)
             c.change(path);
         const std::vector<std::string> names = SortedNames(top);
@@ -189,7 +189,7 @@ TEST(TreeRewrite, LosesNoLineASecondWriterAppends)
     int rewritten = 0, leftAlone = 0, status = 0;
     bool forward = true;
     while (waitpid(writer, &status, WNOHANG) == 0) {
-        const TreeText read = ReadTreeFile(path);
+        const TreeText read = ReadTreeFile(tbfile::RealFiles(), path);
         ASSERT_EQ(read.skipped, "");
         std::string text = read.text;
         const std::string& from = forward ? kOld : kNew;
@@ -235,7 +235,7 @@ TEST(TreeRewrite, AKilledRunLeavesNoCopyInSight)
         waitpid(run, nullptr, 0);
         const std::string now = ReadFileBytes(path);
         EXPECT_TRUE(now == old || now == Swapped(old)) << "killed after " << delayMs << " ms";
-        EXPECT_EQ(TreeFiles({top.Path()}, {}), std::vector<std::string>{path});
+        EXPECT_EQ(TreeFiles(tbfile::RealFiles(), {top.Path()}, {}), std::vector<std::string>{path});
     }
     tbfile::RemoveLeftoverCopies(top.Path());
     const std::string leftover = top.File(".tallybox-rewrite-2a-k1ll3d");

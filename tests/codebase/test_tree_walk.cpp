@@ -66,7 +66,7 @@ TEST(TreeWalk, ReadsEachEncodingAndWritesItBackAsItWas)
         SCOPED_TRACE(c.name);
         const std::string path = top.File(c.name);
         WriteFileBytes(path, c.bytes);
-        const TreeText read = ReadTreeFile(path);
+        const TreeText read = ReadTreeFile(tbfile::RealFiles(), path);
         ASSERT_EQ(read.skipped, "");
         EXPECT_EQ(read.encoding, c.encoding);
         const std::size_t at = read.text.find(kGuid);
@@ -77,7 +77,7 @@ TEST(TreeWalk, ReadsEachEncodingAndWritesItBackAsItWas)
         EXPECT_EQ(ReadFileBytes(path), c.rewritten);
     }
     // The text itself is UTF-8, a character beyond 16 bits included.
-    EXPECT_NE(ReadTreeFile(top.File("be.reg")).text.find("Caf\xC3\xA9 \xF0\x9F\x98\x80\"\r\n"), std::string::npos);
+    EXPECT_NE(ReadTreeFile(tbfile::RealFiles(), top.File("be.reg")).text.find("Caf\xC3\xA9 \xF0\x9F\x98\x80\"\r\n"), std::string::npos);
 }
 
 TEST(TreeWalk, JudgesBinaryFromTheFirstBlockAndPassesLargeFilesByUnread)
@@ -96,7 +96,7 @@ TEST(TreeWalk, JudgesBinaryFromTheFirstBlockAndPassesLargeFilesByUnread)
     };
     for (const auto& c : cases) {
         WriteFileBytes(top.File(c.name), c.bytes);
-        const TreeText read = ReadTreeFile(top.File(c.name));
+        const TreeText read = ReadTreeFile(tbfile::RealFiles(), top.File(c.name));
         EXPECT_EQ(read.skipped, c.skipped) << c.name;
         EXPECT_FALSE(read.error) << c.name;
     }
@@ -105,13 +105,13 @@ TEST(TreeWalk, JudgesBinaryFromTheFirstBlockAndPassesLargeFilesByUnread)
     const std::string huge = top.File("huge.dat");
     WriteFileBytes(huge, "");
     ASSERT_EQ(truncate(huge.c_str(), off_t(2) << 30), 0);
-    const TreeText read = ReadTreeFile(huge);
+    const TreeText read = ReadTreeFile(tbfile::RealFiles(), huge);
     EXPECT_EQ(read.skipped, "larger than 64 MiB (--max-filesize)");
     EXPECT_FALSE(read.error);
     EXPECT_TRUE(read.text.empty());
     WriteFileBytes(top.File("ten.txt"), "0123456789");
-    EXPECT_EQ(ReadTreeFile(top.File("ten.txt"), {10}).skipped, "");
-    EXPECT_EQ(ReadTreeFile(top.File("ten.txt"), {9}).skipped, "larger than 9 bytes (--max-filesize)");
+    EXPECT_EQ(ReadTreeFile(tbfile::RealFiles(), top.File("ten.txt"), {10}).skipped, "");
+    EXPECT_EQ(ReadTreeFile(tbfile::RealFiles(), top.File("ten.txt"), {9}).skipped, "larger than 9 bytes (--max-filesize)");
 }
 
 TEST(TreeWalk, ReadsSizesAsRipgrepWritesThem)
@@ -138,7 +138,7 @@ TEST(TreeWalk, SaysWhatItPassesByAndWhichOfThoseAreErrors)
     std::filesystem::create_directory(top.File("sub"));
     WriteFileBytes(top.File("sub/in.txt"), kGuid);
     std::vector<SkippedPath> skipped;
-    const auto files = TreeFiles({top.Path(), top.File("missing")},
+    const auto files = TreeFiles(tbfile::RealFiles(), {top.Path(), top.File("missing")},
                                  [&](const SkippedPath& s) { skipped.push_back(s); });
     EXPECT_EQ(files, (std::vector<std::string>{top.File("a.txt"), top.File("sub/in.txt")}));
     ASSERT_EQ(skipped.size(), 2u);
@@ -161,12 +161,12 @@ TEST(TreeWalk, SaysWhatItPassesByAndWhichOfThoseAreErrors)
     chmod((open + "/secret.txt").c_str(), 0);
     auto check = [&open]() -> int { // 0, or which expectation failed
         std::vector<SkippedPath> passed;
-        const auto listed = TreeFiles({open}, [&](const SkippedPath& s) { passed.push_back(s); });
+        const auto listed = TreeFiles(tbfile::RealFiles(), {open}, [&](const SkippedPath& s) { passed.push_back(s); });
         if (passed.size() != 1 || passed[0].path != open + "/closed" || !passed[0].error)
             return 1;
         if (listed != std::vector<std::string>{open + "/secret.txt"})
             return 2;
-        const TreeText read = ReadTreeFile(open + "/secret.txt");
+        const TreeText read = ReadTreeFile(tbfile::RealFiles(), open + "/secret.txt");
         return read.error && read.skipped.rfind("cannot be read", 0) == 0 ? 0 : 3;
     };
     int failed = 0;

@@ -35,7 +35,7 @@ TEST(Guiddatafile, FirstRunCreatesAPrivateEmptyStoreFile)
     TempFolder dir;
     std::string path = dir.File("StoredGuids.ydf");
     {
-        TGuidDataFile f(path.c_str());
+        TGuidDataFile f(tbfile::RealFiles(), path.c_str());
         EXPECT_EQ(f.KeyType(), 3);
         TWinPos pos(1, 2, 3, 4);
         EXPECT_EQ(f.ReadWinPos("~WP_MW_", pos), 0);
@@ -49,7 +49,7 @@ TEST(Guiddatafile, FirstRunCreatesAPrivateEmptyStoreFile)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::string other = dir.File("other.ydf");
-    EXPECT_TRUE(TGuidDataFile::CreateStoreFile(other.c_str()));
+    EXPECT_TRUE(TGuidDataFile::CreateStoreFile(tbfile::RealFiles(), other.c_str()));
     ASSERT_EQ(stat(other.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -61,7 +61,7 @@ TEST(Guiddatafile, RecordsSurviveACloseAndReopen)
     const std::string description = "A description of exactly forty-seven characters";
     ASSERT_EQ(description.size(), 47u);
     {
-        TGuidDataFile f(path.c_str());
+        TGuidDataFile f(tbfile::RealFiles(), path.c_str());
         f.WriteWinPos("~WP_MW_", TWinPos(15, 25, 640, 480));
         TStoredGuid g;
         g.SetGuid("6B29FC40-CA47-1067-B31D-00DD010662DA");
@@ -69,7 +69,7 @@ TEST(Guiddatafile, RecordsSurviveACloseAndReopen)
         f.WriteStoredGuid("001", g);
         f.Close();
     }
-    TGuidDataFile f(path.c_str());
+    TGuidDataFile f(tbfile::RealFiles(), path.c_str());
     TWinPos pos;
     EXPECT_EQ(f.ReadWinPos("~WP_MW_", pos), 36);
     EXPECT_EQ(pos.left, 15);

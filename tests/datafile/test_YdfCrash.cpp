@@ -44,7 +44,7 @@ std::string KeyName(int key)
     std::mt19937 rng(seed);
     try {
         for (uint32_t round = 1;; ++round) {
-            CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+            CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
             for (int op = 0; op < 60; ++op) {
                 int key = int(rng() % kKeys);
                 if (rng() % 5 == 0) {
@@ -77,7 +77,7 @@ TEST(YdfCrash, KilledWritersLeaveConsistentFiles)
     std::string path = dir.File("crash.ydf");
     {
         // Start near the first capacity, so that writers soon grow the index.
-        CYdf f(path.c_str(), 3, CREATE_NEW, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, CREATE_NEW, kRW);
         for (int key = 0; key < 1020; ++key) {
             auto r = Record(key, 0);
             f.WriteData(KeyName(key).c_str(), r.data(), int32_t(r.size()));
@@ -123,7 +123,7 @@ TEST(YdfCrash, KilledWritersLeaveConsistentFiles)
         for (int32_t access : {int32_t(GENERIC_READ), kRW}) {
             SCOPED_TRACE(access == kRW ? "read and write" : "read only");
             try {
-                CYdf f(path.c_str(), 3, OPEN_EXISTING, access);
+                CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, access);
                 if (access == kRW && f.Capacity() > 1024)
                     ++compactedAtLeastOnce;
                 char key[8];

@@ -61,7 +61,7 @@ TEST(YdfDamaged, EveryKindOfDamageIsRefusedAndLeftUntouched)
     std::string path = dir.File("damaged.ydf");
     {
         WriteAll(path, ValidFile());
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);  // the undamaged file is fine
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);  // the undamaged file is fine
         EXPECT_EQ(f.EntryCount(), 3);
     }
     for (const Damage& d : damages) {
@@ -70,7 +70,7 @@ TEST(YdfDamaged, EveryKindOfDamageIsRefusedAndLeftUntouched)
         d.apply(bytes);
         WriteAll(path, bytes);
         try {
-            CYdf f(path.c_str(), 0, OPEN_ALWAYS, kRW);
+            CYdf f(tbfile::RealFiles(), path.c_str(), 0, OPEN_ALWAYS, kRW);
             ADD_FAILURE() << "opened";
         } catch (const CYdfException& e) {
             EXPECT_NE(std::string(e.Text()).find("damaged"), std::string::npos) << e.Text();

@@ -3,6 +3,7 @@
 
 #include "YdfBytes.h"
 #include "datafile/PathParts.h"
+#include "platform/file/FileLayer.h"
 #include "datafile/YdfException.h"
 
 TEST(YdfErrors, SetErrorUsesTheMessageTableAndIgnoresOtherIndexes)
@@ -35,7 +36,7 @@ TEST(YdfErrors, PathPartsSplitPosixPaths)
 {
     TempFolder dir;
     WriteAll(dir.File("store.ydf"), {1});
-    CPathParts file(dir.File("store.ydf").c_str());
+    CPathParts file(tbfile::RealFiles(), dir.File("store.ydf").c_str());
     EXPECT_TRUE(file.exists);
     EXPECT_FALSE(file.isDirectory);
     EXPECT_EQ(file.drive, "");
@@ -45,20 +46,20 @@ TEST(YdfErrors, PathPartsSplitPosixPaths)
     EXPECT_EQ(file.extension, ".ydf");
     EXPECT_EQ(file.nameExt, "store.ydf");
 
-    CPathParts folder(dir.Path().c_str());  // a folder gains its trailing separator
+    CPathParts folder(tbfile::RealFiles(), dir.Path().c_str());  // a folder gains its trailing separator
     EXPECT_TRUE(folder.isDirectory);
     EXPECT_EQ(folder.fullPath, dir.Path() + "/");
     EXPECT_EQ(folder.length, int(dir.Path().size() + 1));
 
-    CPathParts bare("StoredGuids.ydf");  // no folder: compaction works in "."
+    CPathParts bare(tbfile::RealFiles(), "StoredGuids.ydf");  // no folder: compaction works in "."
     EXPECT_EQ(bare.driveDir, "");
-    CPathParts root("/StoredGuids.ydf");  // the root stays the root
+    CPathParts root(tbfile::RealFiles(), "/StoredGuids.ydf");  // the root stays the root
     EXPECT_EQ(root.driveDir, "/");
-    CPathParts missing("/no/such/place/a.b.c");
+    CPathParts missing(tbfile::RealFiles(), "/no/such/place/a.b.c");
     EXPECT_FALSE(missing.exists);
     EXPECT_EQ(missing.name, "a.b");
     EXPECT_EQ(missing.extension, ".c");
-    CPathParts none(nullptr);
+    CPathParts none(tbfile::RealFiles(), nullptr);
     EXPECT_EQ(none.fullPath, "");
     EXPECT_FALSE(none.exists);
 }

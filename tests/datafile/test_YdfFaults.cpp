@@ -23,7 +23,7 @@ int StartLength(int key)
 
 void MakeStartFile(const std::string& path, Model& model)
 {
-    CYdf f(path.c_str(), 3, CREATE_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, CREATE_ALWAYS, kRW);
     for (int i = 0; i < 1020; ++i) {
         auto v = PatternValue(i, 0, StartLength(i));
         f.WriteData(NumberedKey(i).c_str(), v.data(), int32_t(v.size()));
@@ -74,7 +74,7 @@ void Script(Session& s, bool grow)
 
 Model ReadBack(const std::string& path)
 {
-    CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);  // throws if the file fails its checks
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);  // throws if the file fails its checks
     Model m;
     char key[8];
     f.KeyCursor = 0;
@@ -98,11 +98,10 @@ void Sweep(bool grow)
     // Count the writes and flushes of one undisturbed run.
     tbtest::FaultyFiles faulty(tbfile::RealFiles());
     ydf::OpenOptions options;
-    options.files = &faulty;
     Model final = start;
     {
         faulty.Count();
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW, options);
+        CYdf f(faulty, path.c_str(), 3, OPEN_EXISTING, kRW, options);
         Session s{f, final};
         Script(s, grow);
         f.Close();
@@ -123,7 +122,7 @@ void Sweep(bool grow)
             std::string message;
             faulty.Arm(tbtest::FaultOp::Any, n, kind);
             {
-                CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW, options);
+                CYdf f(faulty, path.c_str(), 3, OPEN_EXISTING, kRW, options);
                 Session s{f, model, &history};
                 try {
                     Script(s, grow);
@@ -173,7 +172,7 @@ TEST(YdfFaults, NoWriteCanPushTheFilePastTwoGigabytes)
     TempFolder dir;
     std::string path = dir.File("big.ydf");
     {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         f.WriteInt("a", 1);
     }
     // Make the file end just below the limit (sparse), with "a" at the very end.
@@ -190,7 +189,7 @@ TEST(YdfFaults, NoWriteCanPushTheFilePastTwoGigabytes)
         std::fwrite(record.data(), 1, 4, fp);
         std::fclose(fp);
     }
-    CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
     EXPECT_EQ(f.FileSize(), end);
     f.WriteData("b", "xy", 2);  // ends exactly at the limit
     try {

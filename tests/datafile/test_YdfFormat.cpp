@@ -16,7 +16,7 @@ TEST(YdfFormat, NewFileHasTheExactHeaderAndAnEmptyIndex)
     TempFolder dir;
     std::string path = dir.File("new.ydf");
     {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         ASSERT_TRUE(f.IsOpen());
         // Header and index are on disk before any record is written.
         std::vector<uint8_t> bytes = ReadAll(path);
@@ -63,7 +63,7 @@ TEST(YdfFormat, WindowsWrittenStoreFileOpensAndEveryKeyIsFound)
     std::vector<uint8_t> golden = storefile::StoreFileBytes(records);
     WriteAll(path, golden);
     {
-        TGuidDataFile f(path.c_str());
+        TGuidDataFile f(tbfile::RealFiles(), path.c_str());
         ASSERT_TRUE(f.IsOpen());
         EXPECT_EQ(f.EntryCount(), int32_t(records.size()));
         for (const auto& r : records) {
@@ -98,7 +98,7 @@ TEST(YdfFormat, WindowsWrittenStoreFileOpensAndEveryKeyIsFound)
 
     // A rewrite keeps the reserved header bytes and the other records.
     {
-        TGuidDataFile f(path.c_str());
+        TGuidDataFile f(tbfile::RealFiles(), path.c_str());
         f.WriteInt("~cbxndx", 5);
         f.WriteStoredGuid("005", TStoredGuid());
         f.Close();
@@ -117,7 +117,7 @@ TEST(YdfFormat, IntegerKeysSortAsUnsignedNumbers)
 {
     TempFolder dir;
     std::string path = dir.File("int.ydf");
-    CYdf f(path.c_str(), 1, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 1, OPEN_ALWAYS, kRW);
     uint32_t keys[] = {0xFFFFFFFFu, 1u, 0x80000000u, 0u};
     for (uint32_t k : keys)
         f.WriteInt(&k, int32_t(k ^ 0x5A5A5A5Au));

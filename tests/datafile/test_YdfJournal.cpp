@@ -25,7 +25,7 @@ std::vector<uint8_t> Value(int key, int version)
 
 Model Records(const std::string& path, int32_t access)
 {
-    CYdf f(path.c_str(), 3, OPEN_EXISTING, access);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, access);
     Model m;
     char key[8];
     f.KeyCursor = 0;
@@ -50,7 +50,7 @@ struct TornWrite {
     TornWrite()
     {
         {
-            CYdf f(path.c_str(), 3, CREATE_NEW, kRW);
+            CYdf f(tbfile::RealFiles(), path.c_str(), 3, CREATE_NEW, kRW);
             for (int i = 0; i < 1000; ++i) {
                 f.WriteData(NumberedKey(i).c_str(), Value(i, 0).data(), int32_t(Value(i, 0).size()));
                 before[NumberedKey(i)] = Value(i, 0);
@@ -60,8 +60,7 @@ struct TornWrite {
         after = before;
         tbtest::FaultyFiles faulty(tbfile::RealFiles());
         ydf::OpenOptions options;
-        options.files = &faulty;
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW, options);
+        CYdf f(faulty, path.c_str(), 3, OPEN_EXISTING, kRW, options);
         f.DeleteData(NumberedKey(0).c_str());  // shifts every entry: old and new halves disagree
         after.erase(NumberedKey(0));
         for (int i : {10, 500, 999, 1500}) {
@@ -89,7 +88,7 @@ TEST(YdfJournal, TornIndexWriteIsCompletedOnTheNextOpen)
         // Without the journal the file is damaged.
         std::string copy = t.dir.File("copy.ydf");
         WriteAll(copy, ReadAll(t.path));
-        EXPECT_THROW(CYdf(copy.c_str(), 3, OPEN_EXISTING, kRW), CYdfException);
+        EXPECT_THROW(CYdf(tbfile::RealFiles(), copy.c_str(), 3, OPEN_EXISTING, kRW), CYdfException);
     }
     EXPECT_EQ(Records(t.path, kRW), t.after);
     EXPECT_FALSE(std::filesystem::exists(t.journal));
@@ -153,7 +152,7 @@ TEST(YdfJournal, BrokenJournalMeansTheWriteNeverBegan)
 TEST(YdfJournal, EmptyingAFileDropsItsJournal)
 {
     TornWrite t;
-    { CYdf f(t.path.c_str(), 3, CREATE_ALWAYS, kRW); }
+    { CYdf f(tbfile::RealFiles(), t.path.c_str(), 3, CREATE_ALWAYS, kRW); }
     EXPECT_FALSE(std::filesystem::exists(t.journal));
     EXPECT_TRUE(Records(t.path, kRW).empty());
 }
@@ -163,7 +162,7 @@ TEST(YdfJournal, NormalCloseLeavesNoJournal)
     TempFolder dir;
     std::string path = dir.File("plain.ydf");
     for (int session = 0; session < 2; ++session) {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         f.WriteInt("a", session);
         f.Close();
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"plain.ydf"});
@@ -195,7 +194,7 @@ TEST(YdfJournal, JournalsOfAnotherStateAreNeverApplied)
          [](const std::string& j, const std::vector<uint8_t>& b, const std::string&) {
              std::string file = j.substr(0, j.size() - 8);
              {
-                 CYdf f(file.c_str(), 3, OPEN_EXISTING, kRW);
+                 CYdf f(tbfile::RealFiles(), file.c_str(), 3, OPEN_EXISTING, kRW);
                  f.Compact();
              }
              WriteAll(j, b);
@@ -222,7 +221,7 @@ TEST(YdfJournal, JournalsOfAnotherStateAreNeverApplied)
         ydf::OpenOptions options;
         options.notice = [&](const std::string& text) { notes.push_back(text); };
         for (int32_t access : {kReadOnly, kRW}) {
-            CYdf f(path.c_str(), 3, OPEN_EXISTING, access, options);
+            CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, access, options);
             EXPECT_EQ(f.EntryCount(), int32_t(t.before.size()));
         }
         EXPECT_EQ(Records(path, kRW), t.before);
@@ -245,7 +244,7 @@ TEST(YdfJournal, AJournalOfAnotherFileIsNeverApplied)
     std::string note;
     ydf::OpenOptions options;
     options.notice = [&](const std::string& text) { note = text; };
-    { CYdf f(copy.c_str(), 3, OPEN_EXISTING, kRW, options); }
+    { CYdf f(tbfile::RealFiles(), copy.c_str(), 3, OPEN_EXISTING, kRW, options); }
     EXPECT_NE(note.find("belongs to another file"), std::string::npos) << note;
     EXPECT_EQ(ReadAll(copy), t.beforeBytes);
     // The original still completes its own.

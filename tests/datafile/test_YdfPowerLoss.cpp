@@ -38,9 +38,8 @@ using StepScript = void (*)(Step&);
 Model Read(tbtest::PowerCutFiles& files, int32_t access)
 {
     ydf::OpenOptions options;
-    options.files = &files;
     options.notice = [](const std::string&) {};
-    CYdf f(kPath.c_str(), 3, OPEN_EXISTING, access, options);
+    CYdf f(files, kPath.c_str(), 3, OPEN_EXISTING, access, options);
     Model m;
     char key[8];
     f.KeyCursor = 0;
@@ -58,10 +57,9 @@ Model Read(tbtest::PowerCutFiles& files, int32_t access)
 void RunSession(tbtest::PowerCutFiles& files, StepScript script, Model& model)
 {
     ydf::OpenOptions options;
-    options.files = &files;
     options.notice = [](const std::string&) {};
     try {
-        CYdf f(kPath.c_str(), 3, OPEN_ALWAYS, kRW, options);
+        CYdf f(files, kPath.c_str(), 3, OPEN_ALWAYS, kRW, options);
         Step s{f, model};
         script(s);
         f.Close();
@@ -146,8 +144,7 @@ Disk MakeStart(int keys, Model& model)
     files.Plan(0, false, 0);
     {
         ydf::OpenOptions options;
-        options.files = &files;
-        CYdf f(kPath.c_str(), 3, CREATE_NEW, kRW, options);
+        CYdf f(files, kPath.c_str(), 3, CREATE_NEW, kRW, options);
         Step s{f, model};
         for (int i = 0; i < keys; ++i)
             s.Write(i, 0, 8 + i % 40);
@@ -275,11 +272,10 @@ TEST(YdfPowerLoss, EveryCompletedCommitSurvivesALaterCut)
     using Commits = std::vector<std::pair<int64_t, Model>>;
     const auto session = [&base](tbtest::PowerCutFiles& files, Commits* commits) {
         ydf::OpenOptions options;
-        options.files = &files;
         options.notice = [](const std::string&) {};
         Model m = base;
         try {
-            CYdf f(kPath.c_str(), 3, OPEN_EXISTING, kRW, options);
+            CYdf f(files, kPath.c_str(), 3, OPEN_EXISTING, kRW, options);
             Step s{f, m};
             const auto commit = [&] {
                 f.Commit();

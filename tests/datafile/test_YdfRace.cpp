@@ -34,7 +34,7 @@ struct Ack {
 {
     try {
         for (int n = 0; n < kAddsPerWriter; ++n) {
-            CYdf f(path.c_str(), 3, OPEN_ALWAYS, kStoreFlags, Waiting());
+            CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kStoreFlags, Waiting());
             int32_t id = 1;
             char key[8];
             while (f.ReadData(std::to_string(id).c_str(), key, 4) > 0)
@@ -57,7 +57,7 @@ struct Ack {
 {
     try {
         for (;;) {
-            CYdf f(path.c_str(), 3, OPEN_ALWAYS, kStoreFlags, Waiting());
+            CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kStoreFlags, Waiting());
             f.WriteInt("~tick", 1);
             f.Compact();
             f.Close();
@@ -74,7 +74,7 @@ void Round(int round)
     SCOPED_TRACE(testing::Message() << "round " << round);
     TempFolder dir;
     std::string path = dir.File("race.ydf");
-    { CYdf f(path.c_str(), 3, CREATE_NEW, kStoreFlags); }
+    { CYdf f(tbfile::RealFiles(), path.c_str(), 3, CREATE_NEW, kStoreFlags); }
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
     pid_t compactor = fork();
@@ -111,7 +111,7 @@ void Round(int round)
     std::map<int32_t, int32_t> byId;
     for (const Ack& a : acks)
         EXPECT_TRUE(byId.emplace(a.id, a.payload).second) << "ID " << a.id << " given twice";
-    CYdf f(path.c_str(), 3, OPEN_EXISTING, kStoreFlags);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kStoreFlags);
     for (const auto& [id, payload] : byId)
         EXPECT_EQ(f.ReadInt(std::to_string(id).c_str(), -1), payload) << "ID " << id;
     for (const auto& name : dir.Names())

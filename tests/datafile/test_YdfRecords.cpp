@@ -26,7 +26,7 @@ TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
 {
     const int64_t empty = 356 + 1024 * 16;
     {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         // Within one session a record waits in memory: only its last bytes are written.
         f.WriteData("001", Filled(348, 1).data(), 348);
         EXPECT_EQ(f.FileSize(), empty + 348);
@@ -50,13 +50,13 @@ TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
     {
         // A rewrite with the same bytes is no change; a same-size rewrite with
         // other bytes goes to the end, the old copy becoming dead space.
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
         f.WriteData("001", Filled(349, 3).data(), 349);
         f.Close();
         EXPECT_EQ(ReadAll(path), file);
     }
     {
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
         f.WriteData("002", Filled(10, 6).data(), 10);
         EXPECT_EQ(f.FileSize(), empty + 349 + 10 + 10);
         f.WriteData("002", Filled(20, 6).data(), 20);
@@ -82,7 +82,7 @@ TEST_F(YdfRecords, ChangedRecordsGoToTheEndAndLiveBytesAreNeverOverwritten)
 
 TEST_F(YdfRecords, KeysDifferingOnlyInCaseAreOneKeyThatTakesTheLatestCase)
 {
-    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
     f.WriteInt("abc", 1);
     f.WriteInt("ABC", 2);
     EXPECT_EQ(f.EntryCount(), 1);
@@ -99,7 +99,7 @@ TEST_F(YdfRecords, KeysDifferingOnlyInCaseAreOneKeyThatTakesTheLatestCase)
 
 TEST_F(YdfRecords, TypedValuesAndTheirCornerCases)
 {
-    CYdf f(path.c_str(), 4, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 4, OPEN_ALWAYS, kRW);
     EXPECT_EQ(f.ReadInt("missing", 77), 77);
     uint8_t two[2] = {0x34, 0x12};
     f.WriteData("short", two, 2);
@@ -122,7 +122,7 @@ TEST_F(YdfRecords, TypedValuesAndTheirCornerCases)
 
 TEST_F(YdfRecords, OverLongKeysAreRefusedBeforeAnythingChanges)
 {
-    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
     f.WriteInt("1234567", 1);  // 7 characters fit
     int64_t size = f.FileSize();
     try {
@@ -141,7 +141,7 @@ TEST_F(YdfRecords, OverLongKeysAreRefusedBeforeAnythingChanges)
 TEST_F(YdfRecords, GrowthPastTheCapacityCompactsAtClose)
 {
     {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         char key[8];
         for (int i = 0; i < 1024; ++i) {
             std::snprintf(key, sizeof key, "%04d", i);
@@ -172,13 +172,13 @@ TEST_F(YdfRecords, GrowthPastTheCapacityCompactsAtClose)
     EXPECT_EQ(file[size_t(index[0].offset)], 0xAB);
     EXPECT_EQ(Le32(file, 92), 30);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"data.ydf"});  // no temporary file left
-    CYdf again(path.c_str(), 3, OPEN_EXISTING, kRW);
+    CYdf again(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
     EXPECT_EQ(again.ReadInt("y", 0), 0x67666564);  // "defg"
 }
 
 TEST_F(YdfRecords, RewritingAKeyWhenTheIndexIsFullStillGrowsIt)
 {
-    CYdf f(path.c_str(), 2, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 2, OPEN_ALWAYS, kRW);
     char key[4];
     for (int i = 0; i < 1024; ++i) {
         key[0] = char('A' + i / 676 % 26), key[1] = char('A' + i / 26 % 26), key[2] = char('A' + i % 26), key[3] = 0;
@@ -194,7 +194,7 @@ TEST_F(YdfRecords, RewritingAKeyWhenTheIndexIsFullStillGrowsIt)
 TEST_F(YdfRecords, WithoutAFileNothingHappens)
 {
     for (const char* none : {static_cast<const char*>(nullptr), ""}) {
-        CYdf f(none, 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), none, 3, OPEN_ALWAYS, kRW);
         EXPECT_FALSE(f.IsOpen());
         f.WriteInt("a", 1);
         f.WriteString("a", "b");
@@ -211,13 +211,13 @@ TEST_F(YdfRecords, WithoutAFileNothingHappens)
 TEST_F(YdfRecords, DeletingAndClosingWithoutGrowthKeepsTheFileLength)
 {
     {
-        CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
         f.WriteString("a", "first");
         f.WriteString("b", "second");
     }
     int64_t size = int64_t(ReadAll(path).size());
     {
-        CYdf f(path.c_str(), 3, OPEN_EXISTING, kRW);
+        CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
         EXPECT_TRUE(f.DeleteData("a"));
         f.Close();
     }
@@ -229,7 +229,7 @@ TEST_F(YdfRecords, DeletingAndClosingWithoutGrowthKeepsTheFileLength)
 
 TEST_F(YdfRecords, HashKeyIgnoresLetterCaseAndIsVirtual)
 {
-    CYdf f(nullptr, 3, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), nullptr, 3, OPEN_ALWAYS, kRW);
     EXPECT_EQ(f.HashKey("abc"), 4425091);
     EXPECT_EQ(f.HashKey("ABC"), 4425091);
     EXPECT_EQ(f.HashKey("\xE9"), f.HashKey("\xC9"));
@@ -237,13 +237,13 @@ TEST_F(YdfRecords, HashKeyIgnoresLetterCaseAndIsVirtual)
         using CYdf::CYdf;
         using CYdf::HashKey;
         int32_t HashKey(const void* d, int32_t n) override { return 2 * CYdf::HashKey(d, n); }
-    } g(nullptr, 3, OPEN_ALWAYS, kRW);
+    } g(tbfile::RealFiles(), nullptr, 3, OPEN_ALWAYS, kRW);
     EXPECT_EQ(g.HashKey("abc"), 2 * 4425091);  // the text form goes through the byte form
 }
 
 TEST_F(YdfRecords, PublicCompactRemovesDeadSpaceAndKeepsTheFileOpen)
 {
-    CYdf f(path.c_str(), 3, OPEN_ALWAYS, kRW);
+    CYdf f(tbfile::RealFiles(), path.c_str(), 3, OPEN_ALWAYS, kRW);
     f.WriteData("a", Filled(100, 1).data(), 100);
     f.WriteData("a", Filled(200, 2).data(), 200);
     f.WriteData("b", Filled(50, 3).data(), 50);
@@ -254,7 +254,7 @@ TEST_F(YdfRecords, PublicCompactRemovesDeadSpaceAndKeepsTheFileOpen)
     EXPECT_EQ(f.ReadData("a", buf.data(), 200), 200);
     EXPECT_EQ(buf[199], 2);
     f.Close();
-    CYdf g(path.c_str(), 3, OPEN_EXISTING, kRW);
+    CYdf g(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
     EXPECT_EQ(g.EntryCount(), 3);
     EXPECT_EQ(g.ReadData("b", buf.data(), 200), 50);
     EXPECT_EQ(buf[0], 3);
@@ -279,7 +279,7 @@ TEST_F(YdfRecords, CompactedFileHoldsItsWholeIndexArea)
         std::filesystem::remove(path);
         int64_t bytes = 0;
         {
-            CYdf f(path.c_str(), 3, CREATE_NEW, kRW);
+            CYdf f(tbfile::RealFiles(), path.c_str(), 3, CREATE_NEW, kRW);
             for (const auto& [key, length] : c.records) {
                 f.WriteData(key.c_str(), Filled(length, 7).data(), int32_t(length));
                 bytes += int64_t(length);
@@ -293,7 +293,7 @@ TEST_F(YdfRecords, CompactedFileHoldsItsWholeIndexArea)
         EXPECT_TRUE(std::all_of(file.begin() + long(entriesEnd), file.begin() + indexEnd, [](uint8_t b) { return b == 0; }));
         const auto index = RawIndex(file, 8);
         ASSERT_EQ(index.size(), c.records.size());
-        CYdf g(path.c_str(), 3, OPEN_EXISTING, kRW);
+        CYdf g(tbfile::RealFiles(), path.c_str(), 3, OPEN_EXISTING, kRW);
         EXPECT_EQ(g.EntryCount(), int32_t(c.records.size()));
         std::vector<uint8_t> buf(64);
         for (const auto& [key, length] : c.records)

@@ -3,6 +3,7 @@
 // them without any memory error or crash; what reads whole writes out and
 // reads back the same.
 #include "names/NameLibrary.h"
+#include "platform/file/FileLayer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fclose(f);
     }
     try {
-        tbnames::NameLibrary library(path);
+        tbnames::NameLibrary library(tbfile::RealFiles(), path);
         // Keys where slots and records may begin, and one that is nowhere.
         for (std::size_t at = 64; at < size && at < 64 + 8 * 28; at += 28)
             library.Find(KeyAt(data, size, at));

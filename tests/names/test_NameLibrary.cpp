@@ -2,6 +2,7 @@
 // its bytes pinned, and every damage told rather than read as other names.
 #include "names/Crc32c.h"
 #include "names/NameLibrary.h"
+#include "platform/file/FileLayer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -74,11 +75,11 @@ TEST_F(NameLibraryFile, FindsEveryNameOfALargeLibraryAndNoOther)
         names.push_back({Digits(i), "Alias" + std::to_string(i), "l.csv:" + std::to_string(i), "list"});
         expected.insert(expected.begin() + std::ptrdiff_t(i + i / 7 + 1), names.back());
     }
-    WriteNameLibrary(path, names);
+    WriteNameLibrary(tbfile::RealFiles(), path, names);
     EXPECT_EQ(std::filesystem::status(folder / "sub").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
-    EXPECT_EQ(ReadNameLibrary(path), expected);
-    NameLibrary library(path);
+    EXPECT_EQ(ReadNameLibrary(tbfile::RealFiles(), path), expected);
+    NameLibrary library(tbfile::RealFiles(), path);
     EXPECT_EQ(library.Layers(), (std::vector<LayerCount>{{"h.h", 5000}, {"list", 715}}));
     for (unsigned i = 0; i < 5000; i += 7) {
         const auto found = library.Find(Digits(i));
@@ -97,15 +98,15 @@ TEST_F(NameLibraryFile, FindsEveryNameOfALargeLibraryAndNoOther)
 
 TEST_F(NameLibraryFile, ANameALayerGivesAgainTakesItsNewerSourceInItsPlace)
 {
-    WriteNameLibrary(path, {{Digits(1), "Old", "a.h:1", "a.h"},
+    WriteNameLibrary(tbfile::RealFiles(), path, {{Digits(1), "Old", "a.h:1", "a.h"},
                             {Digits(2), "Two", "a.h:2", "a.h"},
                             {Digits(1), "Other", "b.h:3", "b.h"},
                             {Digits(1), "Old", "a.h:9", "a.h"}});
     const std::vector<GuidName> expected = {{Digits(1), "Old", "a.h:9", "a.h"},
                                             {Digits(1), "Other", "b.h:3", "b.h"},
                                             {Digits(2), "Two", "a.h:2", "a.h"}};
-    EXPECT_EQ(ReadNameLibrary(path), expected);
-    EXPECT_EQ(NameLibrary(path).Find(Digits(1)), std::vector<GuidName>(expected.begin(), expected.begin() + 2));
+    EXPECT_EQ(ReadNameLibrary(tbfile::RealFiles(), path), expected);
+    EXPECT_EQ(NameLibrary(tbfile::RealFiles(), path).Find(Digits(1)), std::vector<GuidName>(expected.begin(), expected.begin() + 2));
 }
 
 // The bytes of a small library, field by field: a change of the format shows
@@ -166,7 +167,7 @@ TEST_F(NameLibraryFile, EveryFlippedBitIsToldAndNoLookupGivesAnotherName)
     std::vector<std::vector<GuidName>> expected;
     for (unsigned g = 1; g <= 4; ++g) {
         WriteBytes(good);
-        expected.push_back(NameLibrary(path).Find(Digits(g)));
+        expected.push_back(NameLibrary(tbfile::RealFiles(), path).Find(Digits(g)));
     }
     ASSERT_EQ(expected[0].size(), 2u);
     ASSERT_TRUE(expected[3].empty());
@@ -178,7 +179,7 @@ TEST_F(NameLibraryFile, EveryFlippedBitIsToldAndNoLookupGivesAnotherName)
         EXPECT_THROW(DecodeNameLibrary(bad, "bad"), NameLibraryError) << bit;
         file.seekp(std::streamoff(bit / 8)).put(bad[bit / 8]).flush();
         try {
-            NameLibrary library(path);
+            NameLibrary library(tbfile::RealFiles(), path);
             for (unsigned g = 1; g <= 4; ++g)
                 try {
                     EXPECT_EQ(library.Find(Digits(g)), expected[g - 1]) << "bit " << bit << ", GUID " << g;
@@ -192,15 +193,15 @@ TEST_F(NameLibraryFile, EveryFlippedBitIsToldAndNoLookupGivesAnotherName)
 
 TEST_F(NameLibraryFile, AMissingLibraryIsEmptyAndACutOrForeignOneIsRefused)
 {
-    EXPECT_TRUE(ReadNameLibrary(path).empty());
-    EXPECT_TRUE(NameLibrary(path).Find(Digits(1)).empty());
-    WriteNameLibrary(path, {{Digits(1), "One", "a.h:1", "a.h"}});
+    EXPECT_TRUE(ReadNameLibrary(tbfile::RealFiles(), path).empty());
+    EXPECT_TRUE(NameLibrary(tbfile::RealFiles(), path).Find(Digits(1)).empty());
+    WriteNameLibrary(tbfile::RealFiles(), path, {{Digits(1), "One", "a.h:1", "a.h"}});
     std::filesystem::resize_file(path, std::filesystem::file_size(path) - 3);
-    EXPECT_THROW(ReadNameLibrary(path), NameLibraryError);
-    EXPECT_THROW(NameLibrary{path}, NameLibraryError);
+    EXPECT_THROW(ReadNameLibrary(tbfile::RealFiles(), path), NameLibraryError);
+    EXPECT_THROW((NameLibrary{tbfile::RealFiles(), path}), NameLibraryError);
     WriteBytes("something else entirely, and long enough to read as a header of sixty-four bytes");
-    EXPECT_THROW(ReadNameLibrary(path), NameLibraryError);
-    EXPECT_THROW(NameLibrary{path}, NameLibraryError);
+    EXPECT_THROW(ReadNameLibrary(tbfile::RealFiles(), path), NameLibraryError);
+    EXPECT_THROW((NameLibrary{tbfile::RealFiles(), path}), NameLibraryError);
 }
 
 // A library of the first version (no checksums, one name to a GUID), as an
@@ -221,8 +222,8 @@ TEST_F(NameLibraryFile, AFirstVersionLibraryIsStillRead)
     old[40 + 16] = 1;
     WriteBytes(old + record);
     const GuidName expected{"000102030405060708090a0b0c0d0e0f", "One", "dir/a.h:12", "dir/a.h"};
-    EXPECT_EQ(ReadNameLibrary(path), std::vector<GuidName>{expected});
-    NameLibrary library(path);
+    EXPECT_EQ(ReadNameLibrary(tbfile::RealFiles(), path), std::vector<GuidName>{expected});
+    NameLibrary library(tbfile::RealFiles(), path);
     EXPECT_EQ(library.Find("000102030405060708090A0B0C0D0E0F"), std::vector<GuidName>{expected});
     EXPECT_EQ(library.Layers(), (std::vector<LayerCount>{{"dir/a.h", 1}}));
 }
@@ -230,12 +231,12 @@ TEST_F(NameLibraryFile, AFirstVersionLibraryIsStillRead)
 TEST_F(NameLibraryFile, OneWriterAtATime)
 {
     {
-        const NameLibraryWriter first(path);
+        const NameLibraryWriter first(tbfile::RealFiles(), path);
         first.Write({{Digits(1), "One", "a.h:1", "a.h"}});
-        EXPECT_THROW(NameLibraryWriter(path, 0), NameLibraryError);
-        EXPECT_EQ(NameLibrary(path).Find(Digits(1)).at(0).name, "One"); // readers go on reading
+        EXPECT_THROW(NameLibraryWriter(tbfile::RealFiles(), path, 0), NameLibraryError);
+        EXPECT_EQ(NameLibrary(tbfile::RealFiles(), path).Find(Digits(1)).at(0).name, "One"); // readers go on reading
     }
-    const NameLibraryWriter second(path, 0);
+    const NameLibraryWriter second(tbfile::RealFiles(), path, 0);
     EXPECT_EQ(second.Read().size(), 1u);
 }
 

@@ -45,7 +45,7 @@ TEST(StoreLocation, DataFolderNamedAfterTheProgramOrBesideIt)
     for (const auto& c : cases) {
         ScopedEnv data("XDG_DATA_HOME", c.dataHome);
         ScopedEnv h("HOME", c.home);
-        const StoreLocation l = DefaultStoreLocation("Tallybox", "/opt/tallybox/");
+        const StoreLocation l = DefaultStoreLocation(tbfile::RealFiles(), "Tallybox", "/opt/tallybox/");
         if (std::string(c.home).empty() && getpwuid(getuid()))
             continue; // the password database still names a home folder
         EXPECT_EQ(l.folder, c.folder);
@@ -66,17 +66,17 @@ TEST(StoreLocation, ProgramFolderStandsInOnlyWhenItIsTheUsersOwn)
     const std::string longName = "/" + std::string(300, 'x');
     ScopedEnv data("XDG_DATA_HOME", longName.c_str());
     ScopedEnv home("HOME", "/h");
-    const StoreLocation own = DefaultStoreLocation("Tallybox", build.File(""));
+    const StoreLocation own = DefaultStoreLocation(tbfile::RealFiles(), "Tallybox", build.File(""));
     EXPECT_EQ(own.path, build.File("StoredGuids.ydf"));
     EXPECT_TRUE(own.unknownWhy.empty());
     for (const std::string& installed : {build.File("bin/../lib/tallybox/"), std::string("/nowhere/")}) {
-        const StoreLocation none = DefaultStoreLocation("Tallybox", installed);
+        const StoreLocation none = DefaultStoreLocation(tbfile::RealFiles(), "Tallybox", installed);
         EXPECT_TRUE(none.path.empty()) << none.path;
         EXPECT_TRUE(none.isDefault);
         EXPECT_NE(none.unknownWhy.find("longer than 255 characters"), std::string::npos) << none.unknownWhy;
         EXPECT_NE(none.unknownWhy.find(installed), std::string::npos) << none.unknownWhy;
         try {
-            StoreSession store(none, Access::Write);
+            StoreSession store(tbfile::RealFiles(), none, Access::Write);
             ADD_FAILURE() << "a store was opened";
         } catch (const StoreError& e) {
             EXPECT_EQ(e.Kind(), StoreErrorKind::Refused);
@@ -90,7 +90,7 @@ TEST(StoreSession, EntriesRoundTripAndAreFoundByTheirKey)
     TempFolder folder;
     const StoreLocation at = NamedStoreLocation(folder.File("s.ydf"));
     {
-        StoreSession store(at, Access::Write);
+        StoreSession store(tbfile::RealFiles(), at, Access::Write);
         store.File().WriteInt("~cbxndx", 2);
         store.Put({"002", kGuidA, "Caf\xC3\xA9 \xE2\x82\xAC"});
         store.Put({"ae", kGuidB, ""});
@@ -99,7 +99,7 @@ TEST(StoreSession, EntriesRoundTripAndAreFoundByTheirKey)
         store.Close();
     }
     EXPECT_EQ(Mode(at.path), 0600u);
-    StoreSession store(at, Access::Read);
+    StoreSession store(tbfile::RealFiles(), at, Access::Read);
     EXPECT_EQ(store.Keys(), (std::vector<std::string>{"002", "1234567", "ae", "K9"}));
     const StoredEntries entries = store.Entries();
     ASSERT_EQ(entries.size(), 4u);
@@ -125,23 +125,23 @@ TEST(StoreSession, OnlyTheDefaultStoreIsMadeOnDemand)
     // A named store that is missing: refused for reading, and for writing
     // when its folder is missing too; nothing is made.
     const StoreLocation named = NamedStoreLocation(folder.File("typo/dir/s.ydf"));
-    EXPECT_THROW(StoreSession(named, Access::Read), StoreRefused);
+    EXPECT_THROW(StoreSession(tbfile::RealFiles(), named, Access::Read), StoreRefused);
     try {
-        StoreSession store(named, Access::Write);
+        StoreSession store(tbfile::RealFiles(), named, Access::Write);
         ADD_FAILURE();
     } catch (const StoreRefused& e) {
         EXPECT_NE(std::string(e.what()).find(folder.File("typo/dir")), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(StoreSession::Exists(folder.File("typo")));
+    EXPECT_FALSE(StoreSession::Exists(tbfile::RealFiles(), folder.File("typo")));
     // Its folder there: writing creates the file.
-    StoreSession(NamedStoreLocation(folder.File("new.ydf")), Access::Write).Close();
-    EXPECT_TRUE(StoreSession::Exists(folder.File("new.ydf")));
+    StoreSession(tbfile::RealFiles(), NamedStoreLocation(folder.File("new.ydf")), Access::Write).Close();
+    EXPECT_TRUE(StoreSession::Exists(tbfile::RealFiles(), folder.File("new.ydf")));
 
     // The default store: its folders are made, private.
     ScopedEnv data("XDG_DATA_HOME", folder.File("xdg/share").c_str());
-    const StoreLocation own = DefaultStoreLocation("Tallybox", "/nowhere/");
-    StoreSession(own, Access::Write).Close();
-    EXPECT_TRUE(StoreSession::Exists(own.path));
+    const StoreLocation own = DefaultStoreLocation(tbfile::RealFiles(), "Tallybox", "/nowhere/");
+    StoreSession(tbfile::RealFiles(), own, Access::Write).Close();
+    EXPECT_TRUE(StoreSession::Exists(tbfile::RealFiles(), own.path));
     EXPECT_EQ(Mode(folder.File("xdg")), 0700u);
     EXPECT_EQ(Mode(own.folder), 0700u);
 }
@@ -173,7 +173,7 @@ TEST(StoreSession, FolderThatOthersCanChangeIsRefusedAndNothingOutsideIsTouched)
         c.make(data);
         for (Access access : {Access::Write, Access::Read}) {
             try {
-                StoreSession store(NamedStoreLocation(data + "/StoredGuids.ydf"), access);
+                StoreSession store(tbfile::RealFiles(), NamedStoreLocation(data + "/StoredGuids.ydf"), access);
                 ADD_FAILURE() << c.what;
             } catch (const StoreRefused& e) {
                 EXPECT_NE(std::string(e.what()).find(data), std::string::npos) << e.what();
@@ -192,13 +192,12 @@ TEST(StoreSession, FailuresOfItsFileLayerAreTypedAndNamed)
     TempFolder folder;
     tbtest::FaultyFiles faulty(tbfile::RealFiles());
     tbstore::OpenOptions options;
-    options.files = &faulty;
 
     ScopedEnv data("XDG_DATA_HOME", folder.File("share").c_str());
-    const StoreLocation own = DefaultStoreLocation("Tallybox", "/nowhere/");
+    const StoreLocation own = DefaultStoreLocation(tbfile::RealFiles(), "Tallybox", "/nowhere/");
     faulty.Arm(tbtest::FaultOp::Write, 1, tbtest::FaultKind::DiskFull);
     try {
-        StoreSession store(own, Access::Write, options);
+        StoreSession store(faulty, own, Access::Write, options);
         ADD_FAILURE();
     } catch (const StoreError& e) {
         EXPECT_EQ(e.Kind(), StoreErrorKind::Refused);
@@ -208,18 +207,18 @@ TEST(StoreSession, FailuresOfItsFileLayerAreTypedAndNamed)
             << e.what();
     }
     faulty.Disarm();
-    EXPECT_FALSE(StoreSession::Exists(folder.File("share")));
+    EXPECT_FALSE(StoreSession::Exists(tbfile::RealFiles(), folder.File("share")));
 
     const StoreLocation named = NamedStoreLocation(folder.File("s.ydf"));
     {
-        StoreSession store(named, Access::Write);
+        StoreSession store(tbfile::RealFiles(), named, Access::Write);
         store.Put({"001", kGuidA, "a"});
         store.Close();
     }
     const std::int64_t records = std::int64_t(std::filesystem::file_size(named.path)) - TStoredGuid::kSize;
     for (tbtest::FaultKind kind : {tbtest::FaultKind::IoError, tbtest::FaultKind::ShortRead}) {
         faulty.BadFrom(records, kind);
-        StoreSession store(named, Access::Read, options);
+        StoreSession store(faulty, named, Access::Read, options);
         const std::function<void()> reads[] = {[&] { store.Find("001"); }, [&] { store.Entries(); }};
         for (const auto& read : reads) {
             try {
@@ -242,15 +241,13 @@ TEST(StoreSettings, ReadFailuresAreTheStoresOwn)
     TempFolder folder;
     const StoreLocation named = NamedStoreLocation(folder.File("s.ydf"));
     {
-        StoreSession store(named, Access::Write);
+        StoreSession store(tbfile::RealFiles(), named, Access::Write);
         WriteFormatIndex(store, 4);
         store.Close();
     }
     tbtest::FaultyFiles faulty(tbfile::RealFiles());
-    tbstore::OpenOptions options;
-    options.files = &faulty;
     faulty.BadFrom(std::int64_t(std::filesystem::file_size(named.path)) - 1);
-    StoreSession store(named, Access::Read, options);
+    StoreSession store(faulty, named, Access::Read);
     try {
         ReadFormatIndex(store, -1);
         ADD_FAILURE() << "the setting was read";

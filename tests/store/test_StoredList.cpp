@@ -18,7 +18,7 @@ class StoredListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        StoreSession store(at, Access::Write);
+        StoreSession store(tbfile::RealFiles(), at, Access::Write);
         for (const char* id : {"b", "C", "a", "002", "001"})
             store.Put({id, kGuid, std::string("about ") + id});
         store.File().WriteInt("~cbxndx", 1);
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(StoredListTest, KeptInListOrderWithEntriesAddedInPlace)
 {
-    StoreSession store(at, Access::Write);
+    StoreSession store(tbfile::RealFiles(), at, Access::Write);
     StoredList list;
     list.Load(store);
     EXPECT_EQ(list.Ids(), (std::vector<std::string>{"001", "002", "a", "b", "C"}));
@@ -44,7 +44,7 @@ TEST_F(StoredListTest, KeptInListOrderWithEntriesAddedInPlace)
 
 TEST_F(StoredListTest, RecordsAreReadWhenLookedAtAndOnlyChangesAreSaved)
 {
-    StoreSession store(at, Access::Write);
+    StoreSession store(tbfile::RealFiles(), at, Access::Write);
     StoredList list;
     list.Load(store);
     EXPECT_EQ(list.At(0).description, "about 001");
@@ -65,7 +65,7 @@ TEST_F(StoredListTest, RecordsAreReadWhenLookedAtAndOnlyChangesAreSaved)
     EXPECT_EQ(list.UnsavedCount(), 0u);
     store.Close();
 
-    StoreSession again(at, Access::Read);
+    StoreSession again(tbfile::RealFiles(), at, Access::Read);
     EXPECT_EQ(again.Find("001")->description, "edited");
     EXPECT_EQ(again.Find("002")->guid, "11111111-2222-3333-4444-555555555555");
     EXPECT_EQ(again.Find("003")->description, "new");
@@ -81,9 +81,8 @@ TEST_F(StoredListTest, AFailedSaveKeepsItsEntriesForTheNextAndASavedOneOutlivesT
         SCOPED_TRACE(int(op));
         tbtest::FaultyFiles faulty(tbfile::RealFiles());
         tbstore::OpenOptions options;
-        options.files = &faulty;
         {
-            StoreSession store(at, Access::Write, options);
+            StoreSession store(faulty, at, Access::Write, options);
             StoredList list;
             list.Load(store);
             list.Add({"new", kGuid, "kept"});
@@ -97,18 +96,18 @@ TEST_F(StoredListTest, AFailedSaveKeepsItsEntriesForTheNextAndASavedOneOutlivesT
             faulty.Disarm();
             EXPECT_EQ(list.UnsavedCount(), 1u);
             EXPECT_TRUE(list.Unsaved(list.PlaceFor("new") - 1));
-            EXPECT_FALSE(StoreSession(at, Access::Read).Find("new"));
+            EXPECT_FALSE(StoreSession(tbfile::RealFiles(), at, Access::Read).Find("new"));
 
             list.Save(store);
             EXPECT_EQ(list.UnsavedCount(), 0u);
             // Not closed: the session is dropped as a killed program's would be.
         }
-        StoreSession after(at, Access::Read);
+        StoreSession after(tbfile::RealFiles(), at, Access::Read);
         ASSERT_TRUE(after.Find("new"));
         EXPECT_EQ(after.Find("new")->description, "kept");
         EXPECT_EQ(after.Find("001")->description, "about 001");
         after.Close();
-        StoreSession cleanup(at, Access::Write);
+        StoreSession cleanup(tbfile::RealFiles(), at, Access::Write);
         cleanup.Remove("new");
         cleanup.Close();
     }

@@ -5,8 +5,9 @@ namespace {
 
 class FaultyFile final : public tbfile::File {
 public:
-    FaultyFile(FaultyFiles& layer, std::unique_ptr<tbfile::File> inner)
-        : m_layer(layer), m_owned(std::move(inner)), m_inner(m_owned.get())
+    // badReads: BadFrom applies to this file.
+    FaultyFile(FaultyFiles& layer, std::unique_ptr<tbfile::File> inner, bool badReads = true)
+        : m_layer(layer), m_owned(std::move(inner)), m_inner(m_owned.get()), m_badReads(badReads)
     {
     }
     // A file that another layer owns (CreateWhole's while it is filled).
@@ -15,7 +16,7 @@ public:
     tbfile::IoResult ReadAt(void* buffer, int64_t count, int64_t offset) override
     {
         FaultKind kind;
-        if (!m_layer.Hit(FaultOp::Read, &kind) && !m_layer.BadRead(offset, count, &kind))
+        if (!m_layer.Hit(FaultOp::Read, &kind) && !(m_badReads && m_layer.BadRead(offset, count, &kind)))
             return m_inner->ReadAt(buffer, count, offset);
         if (kind == FaultKind::ShortRead) {
             const int64_t half = count / 2;
@@ -60,6 +61,7 @@ private:
     FaultyFiles& m_layer;
     std::unique_ptr<tbfile::File> m_owned;
     tbfile::File* m_inner;
+    bool m_badReads = true;
 };
 
 }  // namespace
@@ -112,7 +114,16 @@ tbfile::OpenResult FaultyFiles::Open(const std::string& path, uint32_t access, u
     if (m_afterOpen)
         m_afterOpen(r.file ? 0 : r.error);
     if (r.file)
-        r.file = std::make_unique<FaultyFile>(*this, std::move(r.file));
+        r.file = std::make_unique<FaultyFile>(*this, std::move(r.file), BadPath(path));
+    return r;
+}
+
+tbfile::Result<std::unique_ptr<tbfile::File>> FaultyFiles::OpenTreeFile(const std::string& path,
+                                                                        tbfile::FileStamp& stamp)
+{
+    auto r = m_inner.OpenTreeFile(path, stamp);
+    if (r.value)
+        r.value = std::make_unique<FaultyFile>(*this, std::move(r.value), BadPath(path));
     return r;
 }
 

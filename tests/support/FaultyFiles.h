@@ -30,13 +30,16 @@ public:
     // Counts operations from now without failing any.
     void Count();
     void Disarm();
-    // Every read that reaches byte offset or beyond of any file fails with
-    // kind (IoError or ShortRead), as a bad sector would; -1: none.
-    void BadFrom(int64_t offset, FaultKind kind = FaultKind::IoError)
+    // Every read that reaches byte offset or beyond of any file (or only of
+    // the file opened by the path `only`) fails with kind (IoError or
+    // ShortRead), as a bad sector would; -1: none.
+    void BadFrom(int64_t offset, FaultKind kind = FaultKind::IoError, std::string only = {})
     {
         m_badFrom = offset;
         m_badKind = kind;
+        m_badOnly = std::move(only);
     }
+    bool BadPath(const std::string& path) const { return m_badOnly.empty() || path == m_badOnly; }
     bool BadRead(int64_t offset, int64_t count, FaultKind* kind) const
     {
         *kind = m_badKind;
@@ -53,6 +56,8 @@ public:
 
     tbfile::OpenResult Open(const std::string& path, uint32_t access, uint32_t share, int32_t disposition,
                             unsigned createMode) override;
+    // Reads of a tree's files fail as BadFrom says, as reads of any other file do.
+    tbfile::Result<std::unique_ptr<tbfile::File>> OpenTreeFile(const std::string& path, tbfile::FileStamp& stamp) override;
     tbfile::Result<std::unique_ptr<tbfile::File>> CreateTemp(const std::string& folder, const std::string& prefix,
                                                              std::string* path) override;
     int32_t CreateWhole(const std::string& path, unsigned createMode,
@@ -82,6 +87,7 @@ private:
     std::function<void(int32_t)> m_afterOpen;
     int64_t m_badFrom = -1;
     FaultKind m_badKind = FaultKind::IoError;
+    std::string m_badOnly;
 };
 
 }  // namespace tbtest

@@ -238,6 +238,17 @@ tbfile::OpenResult PowerCutFiles::Open(const std::string& path, uint32_t access,
     return r;
 }
 
+tbfile::Result<std::unique_ptr<tbfile::File>> PowerCutFiles::OpenTreeFile(const std::string& path,
+                                                                          tbfile::FileStamp& stamp)
+{
+    tbfile::OpenResult opened = Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
+    if (!opened.file)
+        return {nullptr, opened.error};
+    stamp = {};
+    stamp.size = opened.file->Size().value;
+    return {std::move(opened.file), 0};
+}
+
 tbfile::Result<std::unique_ptr<tbfile::File>> PowerCutFiles::CreateTemp(const std::string& folder,
                                                                         const std::string& prefix, std::string* path)
 {

@@ -37,6 +37,8 @@ public:
 
     tbfile::OpenResult Open(const std::string& path, uint32_t access, uint32_t share, int32_t disposition,
                             unsigned createMode) override;
+    // A file of the simulated disk, read as Open reads it; the stamp tells its size alone.
+    tbfile::Result<std::unique_ptr<tbfile::File>> OpenTreeFile(const std::string& path, tbfile::FileStamp& stamp) override;
     tbfile::Result<std::unique_ptr<tbfile::File>> CreateTemp(const std::string& folder, const std::string& prefix,
                                                              std::string* path) override;
     int32_t CreateWhole(const std::string& path, unsigned createMode,

@@ -19,6 +19,27 @@ struct Result {
     T value{};
     int32_t error = 0;
     bool ok() const { return error == 0; }
+    int sysErrno = 0; // the system's own error number behind error, when there is one
+};
+
+// What went wrong, whatever number the data file gives it.
+enum class ErrorKind {
+    None,
+    NotFound,       // the file, or a folder on its path, is not there
+    AccessDenied,   // not allowed, or not a regular file
+    InUse,          // another program holds it
+    Exists,
+    DiskFull,
+    IoError,        // the device failed
+    ReadOnly,       // a write-protected medium or file system
+    NotReady,       // no medium, no device
+    TooManyFiles,
+    NoMemory,
+    NameTooLong,
+    TooLarge,
+    Damaged,
+    InvalidArgument,
+    Other,
 };
 
 // Bytes transferred; a short count comes with the error that cut it short.
@@ -60,6 +81,29 @@ struct OpenResult {
     int32_t error = 0;     // 0, or 183 when the file existed before (OPEN_ALWAYS, CREATE_ALWAYS)
     bool existed = false;  // the file existed before this open
     int holder = 0;        // with error 32: a process that holds the file, when known
+    int sysErrno = 0;      // the system's own error number behind error, when there is one
+};
+
+// What a file was when it was read: which file, its size and times (a write
+// moves the change time on, even one that keeps the size and the
+// modification time), and what a copy of it must keep.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    unsigned mode = 0; // permission bits, set-id and sticky bits included
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint64_t links = 0;
+    // Whether the same file has not been written since (its times, size and
+    // identity unchanged).
+    bool SameAs(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
 };
 
 enum class PathKind { None, Regular, Folder, Link, Other };
@@ -91,6 +135,11 @@ public:
     // A new empty file in folder, opened read and write, named prefix and the
     // file's own inode number in hexadecimal: a mark that tells it from any
     // file a user made (see IsTempName).
+    // Opens a regular file of a source tree for reading, without the sharing
+    // locks of Open (a tree may hold thousands of files) and never through a
+    // symbolic link (anything but a regular file: error 5); stamp receives
+    // what the file was when it was opened.
+    virtual Result<std::unique_ptr<File>> OpenTreeFile(const std::string& path, FileStamp& stamp) = 0;
     virtual Result<std::unique_ptr<File>> CreateTemp(const std::string& folder, const std::string& prefix,
                                                      std::string* path) = 0;
     // Makes the file path whole or not at all: a new file, unnamed in path's
@@ -127,6 +176,12 @@ FileLayer& RealFiles();
 
 // A short text for an error number of this layer.
 std::string ErrorText(int32_t code);
+// The kind of an error number of this layer.
+ErrorKind KindOf(int32_t code);
+// The reason for a failure as a sentence: the layer's own text when it says
+// the cause, else the system's own words for sysErrno (a folder where a file
+// was wanted is "Is a directory.", not "Access is denied.").
+std::string ReasonText(int32_t code, int sysErrno);
 // The error number for an errno value.
 int32_t FromErrno(int err);
 // Whether name (a name in a folder, no '/') is one CreateTemp gave with this
@@ -134,6 +189,8 @@ int32_t FromErrno(int err);
 bool IsTempName(const std::string& name, const std::string& prefix, uint64_t inode);
 // What path names, a symbolic link followed (nothing for a link that points nowhere).
 PathInfo InspectFollowed(FileLayer& files, const std::string& path);
+// The id of the running process, to tell "held by this program" from another.
+int ThisProcessId();
 // The folder part of a path ("." for a bare name, "/" for the root).
 std::string FolderOf(const std::string& path);
 

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "platform/file/FileLayer.h"
+#include "platform/file/FileStamp.h"
 
 namespace tbfile {
 namespace {
@@ -400,6 +401,7 @@ public:
         if (fd < 0) {
             int err = errno;
             r.error = FromErrno(err);
+            r.sysErrno = err == ELOOP ? 0 : err;
             if (err == ELOOP)
                 r.error = kErrAccessDenied;  // a symbolic link where a file was expected
             if (err == ENOENT && !ParentFolderExists(path))
@@ -410,6 +412,7 @@ public:
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             r.error = kErrAccessDenied;
+            r.sysErrno = S_ISDIR(st.st_mode) ? EISDIR : 0;
             return r;
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -435,6 +438,21 @@ public:
         return r;
     }
 
+    Result<std::unique_ptr<File>> OpenTreeFile(const std::string& path, FileStamp& stamp) override
+    {
+        // O_NONBLOCK: a FIFO or device is refused below instead of waiting.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            return {nullptr, errno == ELOOP ? kErrAccessDenied : FromErrno(errno)};
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return {nullptr, kErrAccessDenied};
+        }
+        stamp = StampOf(st);
+        return {std::make_unique<PosixFile>(fd), 0};
+    }
+
     Result<std::unique_ptr<File>> CreateTemp(const std::string& folder, const std::string& prefix,
                                              std::string* path) override
     {
@@ -443,8 +461,11 @@ public:
             base += '/';
         std::string from;
         int fd = OpenUnnamed(base, 0600, &from);
-        if (fd < 0)
-            return {nullptr, FromErrno(errno)};
+        if (fd < 0) {
+            Result<std::unique_ptr<File>> r{nullptr, FromErrno(errno)};
+            r.sysErrno = errno;
+            return r;
+        }
         const std::string name = base + prefix + Hex(IdOf(fd).second);
         if (int32_t e = Name(fd, from, name)) {
             ::close(fd);
@@ -639,6 +660,11 @@ PathInfo InspectFollowed(FileLayer& files, const std::string& path)
     return info;
 }
 
+int ThisProcessId()
+{
+    return int(getpid());
+}
+
 std::string FolderOf(const std::string& path)
 {
     auto slash = path.find_last_of('/');
@@ -676,6 +702,58 @@ int32_t FromErrno(int err)
     case EOVERFLOW: return kErrFileTooLarge;
     case EIO: return kErrIoDevice;
     default: return kErrGenFailure;
+    }
+}
+
+ErrorKind KindOf(int32_t code)
+{
+    switch (code) {
+    case kErrSuccess: return ErrorKind::None;
+    case kErrFileNotFound:
+    case kErrPathNotFound: return ErrorKind::NotFound;
+    case kErrAccessDenied: return ErrorKind::AccessDenied;
+    case kErrSharingViolation: return ErrorKind::InUse;
+    case kErrFileExists:
+    case kErrAlreadyExists: return ErrorKind::Exists;
+    case kErrDiskFull: return ErrorKind::DiskFull;
+    case kErrIoDevice:
+    case kErrGenFailure: return ErrorKind::IoError;
+    case kErrWriteProtect: return ErrorKind::ReadOnly;
+    case kErrNotReady: return ErrorKind::NotReady;
+    case kErrTooManyOpenFiles: return ErrorKind::TooManyFiles;
+    case kErrNotEnoughMemory: return ErrorKind::NoMemory;
+    case kErrNameTooLong: return ErrorKind::NameTooLong;
+    case kErrFileTooLarge: return ErrorKind::TooLarge;
+    case kErrFileCorrupt: return ErrorKind::Damaged;
+    case kErrInvalidParameter:
+    case kErrInvalidHandle: return ErrorKind::InvalidArgument;
+    default: return ErrorKind::Other;
+    }
+}
+
+std::string ReasonText(int32_t code, int sysErrno)
+{
+    // The errno values whose cause the layer's own text names as well.
+    switch (sysErrno) {
+    case 0:
+    case ENOENT:
+    case EACCES:
+    case EMFILE:
+    case ENFILE:
+    case ENOSPC:
+    case EDQUOT:
+    case EEXIST:
+    case ENAMETOOLONG:
+    case EIO:
+    case EROFS:
+    case ENOMEM:
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK:
+    case EFBIG:
+        return ErrorText(code);
+    default:
+        return std::string(std::strerror(sysErrno)) + ".";
     }
 }
 

@@ -103,49 +103,30 @@ Result<std::string> ReadFileFollowingLinks(const std::string& path)
     return ReadRegular(path, 0);
 }
 
-TreeFileReader::~TreeFileReader()
+int32_t TreeFileReader::Open(FileLayer& files, const std::string& path)
 {
-    if (FFd >= 0)
-        ::close(FFd);
-}
-
-int32_t TreeFileReader::Open(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ELOOP ? kErrAccessDenied : FromErrno(errno);
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return kErrAccessDenied;
-    }
-    if (FFd >= 0)
-        ::close(FFd);
-    FFd = fd;
+    FileStamp stamp;
+    auto opened = files.OpenTreeFile(path, stamp);
+    if (!opened.ok())
+        return opened.error;
+    FFile = std::move(opened.value);
     FOffset = 0;
-    FStamp = StampOf(st);
+    FStamp = stamp;
     return 0;
 }
 
 IoResult TreeFileReader::ReadMore(std::string& out, std::size_t count)
 {
     IoResult r;
-    if (FFd < 0) {
+    if (!FFile) {
         r.error = kErrInvalidHandle;
         return r;
     }
     const std::size_t had = out.size();
     out.resize(had + count);
-    for (;;) {
-        const ssize_t n = ::pread(FFd, out.data() + had, count, off_t(FOffset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            r.error = FromErrno(errno);
-        else
-            r.value = n;
-        break;
-    }
+    r = FFile->ReadAt(out.data() + had, int64_t(count), int64_t(FOffset));
+    if (r.value < 0)
+        r.value = 0;
     FOffset += uint64_t(r.value);
     out.resize(had + std::size_t(r.value));
     return r;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/file/FileLayer.h"
-#include "platform/file/FileStamp.h"
 
 namespace tbfile {
 
@@ -27,25 +26,24 @@ Result<std::string> ReadRegularFile(const std::string& path);
 // The same through symbolic links (configuration files are often links).
 Result<std::string> ReadFileFollowingLinks(const std::string& path);
 
-// A regular file opened for reading, never through a symbolic link; closed
-// when the object goes.
+// A regular file opened for reading through a file layer (OpenTreeFile),
+// read a block at a time; closed when the object goes.
 class TreeFileReader {
 public:
     TreeFileReader() = default;
     TreeFileReader(const TreeFileReader&) = delete;
     TreeFileReader& operator=(const TreeFileReader&) = delete;
-    ~TreeFileReader();
 
     // 0, or why the file cannot be read (a link or anything not a regular
     // file is refused with error 5).
-    int32_t Open(const std::string& path);
+    int32_t Open(FileLayer& files, const std::string& path);
     const FileStamp& Stamp() const { return FStamp; }
     // Appends up to `count` bytes from where the last read ended to `out`;
     // the bytes added (0 at the end of the file), or the error.
     IoResult ReadMore(std::string& out, std::size_t count);
 
 private:
-    int FFd = -1;
+    std::unique_ptr<File> FFile;
     uint64_t FOffset = 0; // where the next read starts
     FileStamp FStamp;
 };

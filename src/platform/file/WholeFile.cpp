@@ -8,9 +8,9 @@ namespace tbfile {
 namespace {
 
 // The layer's text for an error, without its full stop: it goes inside a sentence.
-std::string Reason(int32_t code)
+std::string Reason(int32_t code, int sysErrno = 0)
 {
-    std::string text = ErrorText(code);
+    std::string text = ReasonText(code, sysErrno);
     if (!text.empty() && text.back() == '.')
         text.pop_back();
     return text;
@@ -44,8 +44,8 @@ std::optional<std::string> ReplaceWhole(const std::string& path, std::string_vie
     // Not built from the file's name: that may take all the room a name has.
     std::string temp;
     auto made = files.CreateTemp(folder, ".tallybox-new-", &temp);
-    if (!made.ok())
-        return Reason(made.error);
+    if (!made.ok()) // in a folder that takes no new files (/proc, say) the file's own name is no help
+        return "no new file can be made in " + folder + ": " + Reason(made.error, made.sysErrno);
     File& out = *made.value;
     if (begun)
         *begun = true;
@@ -83,8 +83,8 @@ std::optional<std::string> ReplaceWhole(const std::string& path, std::string_vie
 
 }  // namespace
 
-std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode,
-                                          bool* begun, FileLayer& files)
+std::optional<std::string> WriteFileWhole(FileLayer& files, const std::string& path, std::string_view bytes,
+                                          unsigned newMode, bool* begun)
 {
     return ReplaceWhole(path, bytes, newMode, begun, files, true);
 }

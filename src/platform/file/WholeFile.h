@@ -16,8 +16,8 @@ namespace tbfile {
 // mode. Returns why it failed, or nothing; begun (when given) tells whether
 // the new content was being written when it failed (false: refused, or no
 // temporary file could be made).
-std::optional<std::string> WriteFileWhole(const std::string& path, std::string_view bytes, unsigned newMode = 0666,
-                                          bool* begun = nullptr, FileLayer& files = RealFiles());
+std::optional<std::string> WriteFileWhole(FileLayer& files, const std::string& path, std::string_view bytes,
+                                          unsigned newMode = 0666, bool* begun = nullptr);
 
 // The same without the two flushes, for a file that means something only
 // while the program runs (losing it in a crash costs nothing, nor does a
