@@ -2,8 +2,7 @@
 
 #include "codebase/AllowComments.h"
 #include "codebase/Placeholders.h"
-#include "codebase/Rekey.h"
-#include "codebase/ScanReport.h"
+#include "codebase/OwnFiles.h"
 #include "guid/GuidFacts.h"
 #include "platform/file/FileLayer.h"
 

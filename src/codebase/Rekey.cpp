@@ -1,5 +1,6 @@
 #include "codebase/Rekey.h"
 
+#include "codebase/OwnFiles.h"
 #include "guid/GuidFacts.h"
 #include "guid/GuidReader.h"
 #include "guid/Guidformat.h"
@@ -15,7 +16,6 @@ namespace tbcode {
 
 namespace {
 
-constexpr std::string_view kMappingHead = "# tallybox-cli rekey mapping: old GUID, new GUID";
 constexpr std::string_view kPlaceMark = "place\t";
 
 bool Inside(const std::string& path, const std::vector<std::string>& roots)
@@ -107,11 +107,6 @@ std::string AbsolutePath(const std::string& path)
     while (out.size() > 1 && out.back() == '/')
         out.pop_back();
     return out;
-}
-
-bool IsMappingText(std::string_view text)
-{
-    return text.substr(0, kMappingHead.size()) == kMappingHead;
 }
 
 RekeyPlan PlanRekey(const GuidCensus& census, const RekeyRequest& request,

@@ -117,9 +117,8 @@ RekeyOutcome UndoMapping(tbfile::FileLayer& files, const std::vector<std::string
 // dashed form, one pair a line, then one line for each place rewritten.
 // Reading refuses a file that is not one (std::runtime_error); a file of
 // pairs alone (as earlier versions wrote) is read too. Scans and rewrites
-// pass mapping files by.
+// pass mapping files by (OwnFiles.h).
 std::string MappingText(const MappingFile& map);
-bool IsMappingText(std::string_view text);
 MappingFile ReadMappingText(const std::string& text);
 
 // The path as a mapping file names it: absolute and without "." and "..".

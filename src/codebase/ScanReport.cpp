@@ -1,5 +1,7 @@
 #include "codebase/ScanReport.h"
 
+#include "codebase/OwnFiles.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -74,7 +76,6 @@ std::string RelativePath(const std::string& file, const std::string& top)
     return relative.string();
 }
 
-constexpr std::string_view kBaselineHeading = "# Findings of tallybox-cli scan";
 
 
 // Baseline fields are separated by tabs: a tab, a line feed or a backslash
@@ -237,11 +238,6 @@ std::string BaselineText(const std::vector<BaselineEntry>& entries)
         out += '\n';
     }
     return out;
-}
-
-bool IsBaselineText(std::string_view text)
-{
-    return text.substr(0, kBaselineHeading.size()) == kBaselineHeading;
 }
 
 std::vector<BaselineEntry> ReadBaselineText(std::string_view text)

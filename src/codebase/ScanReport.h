@@ -65,10 +65,8 @@ ScanReport MakeReport(const GuidCensus& census, const std::string& top, const Re
 
 // Every finding of the census as a baseline entry, sorted.
 std::vector<BaselineEntry> BaselineOf(const ScanReport& report, bool strict);
+// A baseline is told by its first line (OwnFiles.h): a scan passes it by.
 std::string BaselineText(const std::vector<BaselineEntry>& entries);
-// Whether a file's text is a baseline: a scan passes it by, as the GUIDs in
-// it are the findings it records.
-bool IsBaselineText(std::string_view text);
 // std::runtime_error saying the line when the text is no baseline.
 std::vector<BaselineEntry> ReadBaselineText(std::string_view text);
 

@@ -32,7 +32,7 @@ CYdfException& PreparedException()
     return prepared;
 }
 
-CYdfException::CYdfException() : m_code(6), m_fileName{}, m_reserved(0), m_text{} {}
+CYdfException::CYdfException() : m_code(6), m_fileName{}, m_reserved(0), m_text{}, m_holder{} {}
 
 CYdfException::~CYdfException() = default;
 
@@ -48,14 +48,18 @@ void CYdfException::SetError(int index)
         return;
     CopyText(ExceptionText, sizeof ExceptionText, message);
     CopyText(m_text, sizeof m_text, message);
+    m_holder[0] = '\0';
     m_code = index;
+    m_library = true;
 }
 
-void CYdfException::SetSystemError(const char* text, int code)
+void CYdfException::SetSystemError(const char* text, int code, const char* holder)
 {
     CopyText(ExceptionText, sizeof ExceptionText, text);
     CopyText(m_text, sizeof m_text, text);
+    CopyText(m_holder, sizeof m_holder, holder);
     m_code = code;
+    m_library = false;
 }
 
 void CYdfException::SetFileName(const char* path)
@@ -98,6 +102,13 @@ void ThrowReadFailure(int32_t code)
 void ThrowYdfText(int code, const char* text)
 {
     PreparedException().SetSystemError(text, code);
+    throw CYdfException(PreparedException());
+}
+
+void ThrowYdfHeld(int code, const char* text, const char* holder)
+{
+    const std::string whole = std::string(text) + (*holder ? " " : "") + holder;
+    PreparedException().SetSystemError(whole.c_str(), code, holder);
     throw CYdfException(PreparedException());
 }
 

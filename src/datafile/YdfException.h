@@ -3,7 +3,7 @@
 
 // The one exception of the data file library, thrown by value. Its code is a
 // library message number (0 to 5, see the message table) or a system error
-// number of the file layer; only the text tells the two apart.
+// number of the file layer, as IsLibraryMessage() tells.
 class CYdfException {
 public:
     CYdfException();
@@ -13,11 +13,17 @@ public:
     const char* FileName() const { return m_fileName; }
     // The message of this failure, kept with the exception.
     const char* Text() const { return m_text; }
+    // Whether Code() is a library message number rather than a system error.
+    bool IsLibraryMessage() const { return m_library; }
+    // Who holds the file, when a failure is that another program holds it
+    // and the holder is known ("It is held by ..."; empty otherwise). The
+    // text says it too.
+    const char* Holder() const { return m_holder; }
 
     // Library message index (0..5): ExceptionText and code from the table;
     // any other index changes nothing.
     void SetError(int index);
-    void SetSystemError(const char* text, int code);
+    void SetSystemError(const char* text, int code, const char* holder = "");
     void SetFileName(const char* path);
 
 private:
@@ -25,6 +31,8 @@ private:
     char m_fileName[128];
     int32_t m_reserved;
     char m_text[256];
+    bool m_library = false;
+    char m_holder[256];
 };
 
 // Library messages.
@@ -57,6 +65,9 @@ char* SystemErrorText(int code, char* buffer, int size);
 [[noreturn]] void ThrowYdfError(int index);
 [[noreturn]] void ThrowYdfSystemError(int code);
 [[noreturn]] void ThrowYdfText(int code, const char* text);
+// The file is held by another program (or by this one): text with the holder
+// after it, and the holder kept apart too.
+[[noreturn]] void ThrowYdfHeld(int code, const char* text, const char* holder);
 // The file would grow past what its 32-bit offsets reach.
 [[noreturn]] void ThrowYdfTooLarge();
 // A read of the file failed with code, or (code 0) found fewer bytes than the

@@ -180,10 +180,9 @@ bool CYdf::Open(const char* path, int16_t keyType, int32_t disposition, int32_t 
         ThrowYdfError(kYdfDriveNotReady);
     if (drive == tbfile::DriveType::CdRom)
         ThrowYdfError(kYdfDriveNotWritable);
-    std::string text = LastErrorText;
     if (code == tbfile::kErrSharingViolation)
-        text += HolderText(holder);
-    ThrowYdfText(code, text.c_str());
+        ThrowYdfHeld(code, LastErrorText, HolderText(holder).c_str());
+    ThrowYdfText(code, LastErrorText);
 }
 
 std::string CYdf::HolderText(int holder) const
@@ -194,7 +193,7 @@ std::string CYdf::HolderText(int holder) const
     const std::string who = self ? std::string("this program") : m_files->ProcessName(holder);
     if (who.empty())
         return {};
-    std::string text = " It is held by " + who + " (process " + std::to_string(holder) + ")";
+    std::string text = "It is held by " + who + " (process " + std::to_string(holder) + ")";
     if (!self && m_files->ProcessStopped(holder))
         text += ", which is stopped: it lets go of the file only when it is continued or ended";
     return text + ".";
@@ -203,8 +202,9 @@ std::string CYdf::HolderText(int holder) const
 void CYdf::ThrowInUse(int32_t code, int holder)
 {
     LastErrorCode = code;
-    const std::string text = tbfile::ErrorText(code) + (code == tbfile::kErrSharingViolation ? HolderText(holder) : "");
-    ThrowYdfText(code, text.c_str());
+    if (code == tbfile::kErrSharingViolation)
+        ThrowYdfHeld(code, tbfile::ErrorText(code).c_str(), HolderText(holder).c_str());
+    ThrowYdfText(code, tbfile::ErrorText(code).c_str());
 }
 
 int CYdf::IndexWaitMs() const

@@ -5,7 +5,6 @@
 #include "datafile/YdfFormat.h"
 #include "guid/GuidChars.h"
 #include "text/Cp1252.h"
-#include "store/StoreSettings.h"
 #include "store/StoredEntry.h"
 
 #include <algorithm>
@@ -84,6 +83,11 @@ std::optional<std::string> CheckDescription(const std::string& description)
         if (IsControl(c))
             return "the description holds a control character";
     return std::nullopt;
+}
+
+bool IsSettingKey(const char* key)
+{
+    return key[0] == '~';
 }
 
 bool IsDescriptionChar(char32_t c)

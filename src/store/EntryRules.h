@@ -32,6 +32,9 @@ std::optional<std::string> CheckId(const std::string& id);
 // Why `description` (UTF-8) cannot be stored, or nothing when it can: at most
 // 47 characters of Windows-1252, on one line, no control characters.
 std::optional<std::string> CheckDescription(const std::string& description);
+// Whether a key of the store file (store bytes) holds a setting, not an ID.
+bool IsSettingKey(const char* key);
+
 // Whether one character may stand in a description.
 bool IsDescriptionChar(char32_t c);
 

@@ -4,7 +4,6 @@
 #include "platform/file/PrivateFolder.h"
 #include "store/DataFileError.h"
 #include "store/EntryRules.h"
-#include "store/StoreSettings.h"
 
 #include <cstring>
 

@@ -33,11 +33,6 @@ auto Settled(StoreSession& store, StoreWork work, const Step& step)
 
 } // namespace
 
-bool IsSettingKey(const char* key)
-{
-    return key[0] == '~';
-}
-
 bool ReadWindowBounds(StoreSession& store, const char* key, WindowBounds& bounds)
 {
     return Settled(store, StoreWork::Reading, [&] {

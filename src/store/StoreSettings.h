@@ -24,9 +24,6 @@ extern const char* const kReportDialogBoundsKey; // "~WP_DRF": the report file d
 extern const char* const kFormatIndexKey;        // "~cbxndx": the index of the chosen GUID format
 extern const char* const kReportFileNameKey;     // "~WP_RFN": the last report file name
 
-// Whether a key of the store file (store bytes) holds a setting.
-bool IsSettingKey(const char* key);
-
 // A window's bounds read over `bounds` (what is not stored keeps its value);
 // true when a whole record was there.
 bool ReadWindowBounds(StoreSession& store, const char* key, WindowBounds& bounds);

@@ -271,7 +271,7 @@ TEST(StoreError, KindsOfTheDataFilesFailures)
     noPath.SetSystemError("The system cannot find the path specified.", tbfile::kErrPathNotFound);
     CYdfException held;
     held.SetSystemError("The file is in use. It is held by tallybox-cli (process 42).",
-                        tbfile::kErrSharingViolation);
+                        tbfile::kErrSharingViolation, "It is held by tallybox-cli (process 42).");
     const struct {
         const CYdfException& e;
         StoreErrorKind kind;
