@@ -8,7 +8,7 @@
 #include "app/ExceptionDisplay.h"
 #include "app/ExePaths.h"
 #include "app/FileChooser.h"
-#include "app/Utils.h"
+#include "app/InstanceHandle.h"
 #include "app/Guidprinter.h"
 #include "app/MessageBoxes.h"
 #include "app/ModalDialogs.h"

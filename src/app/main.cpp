@@ -3,7 +3,7 @@
 #include "app/DesignFonts.h"
 #include "app/ExceptionDisplay.h"
 #include "app/QuitRequests.h"
-#include "app/Utils.h"
+#include "app/InstanceHandle.h"
 #include "app/formMain.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"

@@ -8,7 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/GuidNames.h"
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 #include "cli/StoreChoice.h"
 #include "codebase/GitChanges.h"
 #include "codebase/GuidCensus.h"

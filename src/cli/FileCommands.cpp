@@ -3,7 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 #include "cli/StoreChoice.h"
 #include "datafile/Guiddatafile.h"
 #include "store/StoreMaintenance.h"

@@ -6,7 +6,7 @@
 #include "cli/Diagnostics.h"
 #include "cli/GuidForms.h"
 #include "cli/GuidInput.h"
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 #include "guid/GuidChars.h"
 #include "guid/GuidFacts.h"
 #include "guid/GuidOrder.h"

@@ -2,7 +2,7 @@
 
 #include "cli/Diagnostics.h"
 #include "cli/GuidForms.h"
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,7 +7,7 @@
 #include "cli/GuidInput.h"
 #include "cli/GuidNames.h"
 #include "cli/StoreChoice.h"
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 #include "guid/GuidFacts.h"
 #include "guid/GuidLayouts.h"
 #include "guid/Guidformat.h"

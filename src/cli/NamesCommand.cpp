@@ -5,7 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
 #include "cli/GuidNames.h"
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 #include "cli/StoreChoice.h"
 #include "cli/TextFold.h"
 #include "codebase/NameSources.h"

@@ -10,7 +10,7 @@
 #include "guid/GuidReader.h"
 #include "guid/Guidformat.h"
 #include "cli/HeaderExport.h"
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 #include "cli/GuidNames.h"
 #include "cli/EntrySource.h"
 #include "cli/StoreChoice.h"

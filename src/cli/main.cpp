@@ -2,7 +2,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 #include "platform/file/FileLayer.h"
 #include "platform/file/StandardFiles.h"
 #include "Version.h"

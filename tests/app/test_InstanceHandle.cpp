@@ -1,7 +1,7 @@
 // The instance handle in the per-user settings.
 #include "platform/file/FileLayer.h"
 #include "MessageBoxAnswer.h"
-#include "app/Utils.h"
+#include "app/InstanceHandle.h"
 #include "app/formMain.h"
 #include "platform/SingleInstance.h"
 

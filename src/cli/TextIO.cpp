@@ -1,4 +1,4 @@
-#include "cli/Output.h"
+#include "cli/TextIO.h"
 
 #include "cli/Commands.h"
 #include "cli/Diagnostics.h"

@@ -1,4 +1,4 @@
-#include "app/Utils.h"
+#include "app/InstanceHandle.h"
 
 #include "platform/file/WholeFile.h"
 
