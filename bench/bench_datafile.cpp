@@ -190,15 +190,16 @@ void CompactionAgainstCopy(const std::string& folder, int n)
             f.Close();  // a third dead: no compaction yet
         }
         size = double(std::filesystem::file_size(path));
-        CYdf f(tbfile::RealFiles(), path.c_str(), 4, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
+        // The copy is of the file as compaction finds it: the same bytes read.
         auto start = Clock::now();
-        f.Compact();
-        compact = std::min(compact, Seconds(start));
-        f.Close();
-        start = Clock::now();
         Check(PlainCopy(path, folder + "/copy.ydf"), "copy");
         Check(tbfile::RealFiles().SyncFolder(folder) == 0, "copy");
         copy = std::min(copy, Seconds(start));
+        CYdf f(tbfile::RealFiles(), path.c_str(), 4, OPEN_EXISTING, int32_t(GENERIC_READ | GENERIC_WRITE));
+        start = Clock::now();
+        f.Compact();
+        compact = std::min(compact, Seconds(start));
+        f.Close();
     }
     std::printf("compaction, %d records, every third dead (%.1f MB): %.4f s   plain copy: %.4f s   ratio %.2f "
                 "(goal <= 1.5)\n",
