@@ -1,5 +1,6 @@
 #include "platform/file/WholeFile.h"
 
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -7,10 +8,12 @@ namespace tbfile {
 
 namespace {
 
-// The layer's text for an error, without its full stop: it goes inside a sentence.
+// Why a step failed, without a full stop (it goes inside a sentence): the
+// system's own words when it gave a reason, as these messages name the file
+// or folder themselves; the layer's text otherwise.
 std::string Reason(int32_t code, int sysErrno = 0)
 {
-    std::string text = ReasonText(code, sysErrno);
+    std::string text = sysErrno != 0 ? std::string(std::strerror(sysErrno)) : ReasonText(code, sysErrno);
     if (!text.empty() && text.back() == '.')
         text.pop_back();
     return text;
