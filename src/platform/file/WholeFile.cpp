@@ -13,7 +13,7 @@ namespace {
 // or folder themselves; the layer's text otherwise.
 std::string Reason(int32_t code, int sysErrno = 0)
 {
-    std::string text = sysErrno != 0 ? std::string(std::strerror(sysErrno)) : ReasonText(code, sysErrno);
+    std::string text = sysErrno != 0 ? std::string(std::strerror(sysErrno)) : ErrorText(code);
     if (!text.empty() && text.back() == '.')
         text.pop_back();
     return text;
